@@ -64,6 +64,7 @@ std::vector<SuiteRow> ReadExpectedTsv() {
 }
 
 TEST_F(PngResourceTest, EveryPngSuiteImageLoadsWithItsSizeAndEveryCorruptOneIsRejected) {
+  SKIP_WITHOUT_CORPUS("pngsuite");
   std::vector<SuiteRow> rows = ReadExpectedTsv();
   size_t valid = 0, corrupt = 0;
   for (const SuiteRow& row : rows) {
@@ -134,6 +135,7 @@ TEST_F(PngResourceTest, MissingZeroLengthAndNonPngResources) {
 }
 
 TEST_F(PngResourceTest, TruncatedPngIsRejectedNotHalfDecoded) {
+  SKIP_WITHOUT_CORPUS("pngsuite");
   std::vector<unsigned char> whole = ReadFileBytes(PngSuiteDir() + "basn6a08.png");
   ASSERT_GT(whole.size(), 100u);
   // Cut inside IHDR, inside the pixel data, just before IEND, and one byte short.
@@ -151,6 +153,7 @@ TEST_F(PngResourceTest, TruncatedPngIsRejectedNotHalfDecoded) {
 }
 
 TEST_F(PngResourceTest, ReloadReleasesTheOldPictureFirstAndAFailedReloadLeavesTheHolderEmpty) {
+  SKIP_WITHOUT_CORPUS("pngsuite");
   std::vector<unsigned char> small = ReadFileBytes(PngSuiteDir() + "basn2c08.png");
   std::vector<unsigned char> large = ReadFileBytes(PngSuiteDir() + "PngSuite.png");
   std::vector<unsigned char> damaged = ReadFileBytes(PngSuiteDir() + "xcsn0g01.png");
@@ -175,6 +178,7 @@ TEST_F(PngResourceTest, ReloadReleasesTheOldPictureFirstAndAFailedReloadLeavesTh
 }
 
 TEST_F(PngResourceTest, LoadedImageKeepsItsCopyOfTheBytesUntilDeleted) {
+  SKIP_WITHOUT_CORPUS("pngsuite");
   std::vector<unsigned char> bytes = ReadFileBytes(PngSuiteDir() + "basn6a08.png");
   ScopedPngResource resource(630, bytes);
   Gdiplus::Image* image = LoadPngImage(TestModule(), 630);
@@ -199,6 +203,7 @@ struct KnownPixel {
 };
 
 TEST_F(PngResourceTest, DecodedPixelsArePremultiplied) {
+  SKIP_WITHOUT_CORPUS("pngsuite");
   const KnownPixel pixels[] = {
       {"basn6a08.png", 5, 3, 255, 95, 8, 41},     {"basn6a08.png", 20, 10, 192, 255, 6, 164},
       {"basn6a08.png", 31, 31, 0, 32, 255, 255},  {"basn6a08.png", 0, 0, 255, 0, 8, 0},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/resources.h"
+#include "corpora.h"
 
 // A module handle of the test's own, so its resources never mix with the
 // application's.
@@ -17,7 +18,7 @@ inline std::vector<unsigned char> ReadFileBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string PngSuiteDir() { return std::string(QUORIN_CORPORA_DIR) + "/pngsuite/"; }
+inline std::string PngSuiteDir() { return CorpusDir("pngsuite") + "/"; }
 
 // Registers `bytes` as PNG resource `id` of the test module for the scope's
 // life. The bytes must outlive the registration.

@@ -5,12 +5,13 @@
 
 #include <fstream>
 
+#include "corpora.h"
 #include "process.h"
 
 namespace {
 
 Json::Value LoadVectors() {
-  std::ifstream in(QUORIN_CORPORA_DIR "/cmdline/vectors.json", std::ios::binary);
+  std::ifstream in(CorpusDir("cmdline") + "/vectors.json", std::ios::binary);
   Json::CharReaderBuilder builder;
   Json::Value vectors;
   std::string errors;
@@ -19,6 +20,7 @@ Json::Value LoadVectors() {
 }
 
 TEST(CommandLineSplit, MatchesTheCRuntimeVectors) {
+  SKIP_WITHOUT_CORPUS("cmdline");
   Json::Value vectors = LoadVectors();
   ASSERT_TRUE(vectors.isArray());
   int checked = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "launch/login_result.h"
+#include "corpora.h"
 #include "launch_test_support.h"
 #include "text.h"
 
@@ -114,9 +115,10 @@ TEST_F(LoginResultTest, ALogThatCannotBeOpenedDoesNotStopTheLogin) {
 // so each adds exactly its payload line and starts nothing — and none may
 // crash the processing (deep nesting, bad UTF-8, NUL bytes included).
 TEST_F(LoginResultTest, JsonCorpusSweep) {
+  SKIP_WITHOUT_CORPUS("json");
   namespace fs = std::filesystem;
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(QUORIN_CORPORA_DIR "/json/test_parsing")) {
+  for (const auto& entry : fs::directory_iterator(CorpusDir("json") + "/test_parsing")) {
     SCOPED_TRACE(entry.path().filename().string());
     std::string bytes = ReadFileBytes(entry.path().string());
     CString payload(WidenText(bytes));
