@@ -1,6 +1,7 @@
 // quorin-login: the login shell on the desktop.
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/login_app.h"
 #include "framework/app.h"
 #include "framework/gtk_backend.h"
@@ -10,9 +11,15 @@
 #include "framework/occ.h"
 #include "panel/web_browser2.h"
 
-int main() {
+int main(int argc, char** argv) {
+  CommandLineAction action = ParseCommandLine(argc, argv);
+  if (action.kind == CommandLineAction::kExit) {
+    std::fputs(action.out.c_str(), stdout);
+    std::fputs(action.err.c_str(), stderr);
+    return action.exitCode;
+  }
   PrepareWebKitEnvironment();  // before any thread reads the environment
-  if (!GtkBackend::Install()) {
+  if (!GtkBackend::Install("quorin-login")) {
     std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");
     return 1;
   }

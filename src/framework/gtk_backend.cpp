@@ -57,7 +57,11 @@ GtkBackend::~GtkBackend() {
   }
 }
 
-GtkBackend* GtkBackend::Install() {
+GtkBackend* GtkBackend::Install(const char* programName) {
+  if (programName) {
+    g_set_prgname(programName);
+    gdk_set_program_class(programName);
+  }
   // The shell lays out in device pixels; the user's own choice is kept.
   setenv("GDK_SCALE", "1", 0);
   setenv("GDK_DPI_SCALE", "1", 0);

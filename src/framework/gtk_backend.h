@@ -18,7 +18,10 @@ class GtkBackend : public Backend {
   ~GtkBackend() override;
   // Starts GTK on X11 in device pixels and makes a new gtk backend current.
   // Answers null, installing nothing, when no display can be opened.
-  static GtkBackend* Install();
+  // programName, when given, names the program to the desktop: the
+  // windows' WM_CLASS (both parts), which task bars match against the
+  // desktop entry's StartupWMClass.
+  static GtkBackend* Install(const char* programName = nullptr);
 
   const char* Name() const override { return "gtk"; }
   void WaitForEvents(int timeoutMs) override;
