@@ -1,5 +1,6 @@
 // The window icon (icon 128, 64 × 64): the crest in small, a gold ring on
-// a blue disc with a "Q".
+// a blue disc with a "Q". The desktop's icon theme gets the same drawing
+// at each of its sizes.
 #include <cmath>
 
 #include "paint.h"
@@ -7,10 +8,12 @@
 
 namespace art {
 
-cairo_surface_t* PaintIcon() {
+cairo_surface_t* PaintIcon(int pixels) {
   const double size = 64, c = size / 2, r = 30;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
   cairo_t* cr = cairo_create(surface);
+  // Drawn on a 64-unit grid, scaled to the size asked for.
+  cairo_scale(cr, pixels / size, pixels / size);
 
   cairo_pattern_t* disc = cairo_pattern_create_radial(c - 6, c - 8, 2, c, c, r);
   AddStop(disc, 0, Hex(0x3A6DD0));

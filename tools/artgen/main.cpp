@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   ok &= Save(art::PaintConfirmStrip(), dir + "/confirm_175.png", false);
   ok &= Save(art::PaintCancelStrip(), dir + "/cancel_176.png", false);
   ok &= Save(art::PaintConfirmBackdrop(), dir + "/confirm_backdrop_177.bmp", true);
-  ok &= Save(art::PaintIcon(), dir + "/icon_128.png", false);
+  ok &= Save(art::PaintIcon(64), dir + "/icon_128.png", false);
+  // The desktop's icon theme (hicolor) at its usual application sizes.
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    ok &= Save(art::PaintIcon(size), dir + "/hicolor/" + std::to_string(size) + ".png", false);
   return ok ? 0 : 1;
 }
