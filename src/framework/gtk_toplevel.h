@@ -11,6 +11,19 @@
 class GtkBackend;
 
 struct GtkTopLevel {
+  GtkTopLevel() = default;
+  GtkTopLevel(const GtkTopLevel&) = delete;
+  GtkTopLevel& operator=(const GtkTopLevel&) = delete;
+  ~GtkTopLevel() { ForgetContent(); }
+  // Drops what was derived from the presented surface.
+  void ForgetContent() {
+    if (visibleRegion) cairo_region_destroy(visibleRegion);
+    if (solidRegion) cairo_region_destroy(solidRegion);
+    if (unblended) cairo_surface_destroy(unblended);
+    visibleRegion = solidRegion = nullptr;
+    unblended = nullptr;
+  }
+
   HWND hwnd = nullptr;
   GtkBackend* backend = nullptr;
   GtkWidget* window = nullptr;  // the GtkWindow
@@ -29,6 +42,11 @@ struct GtkTopLevel {
 
   // The picture's pixels with alpha above 0; null until content arrives.
   cairo_region_t* visibleRegion = nullptr;
+  // For a screen without a compositing manager, made when first needed:
+  // the pixels opaque enough to be the window's, and the picture with its
+  // own, unblended colours.
+  cairo_region_t* solidRegion = nullptr;
+  cairo_surface_t* unblended = nullptr;
 };
 
 // Whether a window manager runs on the default screen (it does the
