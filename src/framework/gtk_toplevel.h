@@ -40,12 +40,12 @@ struct GtkTopLevel {
   bool iconifyRequested = false;
   uintptr_t cursorId = 0;
 
-  // The picture's pixels with alpha above 0; null until content arrives.
+  // The picture's pixels with alpha above 0, and those opaque enough to
+  // be the window's where no compositing manager blends it.
   cairo_region_t* visibleRegion = nullptr;
-  // For a screen without a compositing manager, made when first needed:
-  // the pixels opaque enough to be the window's, and the picture with its
-  // own, unblended colours.
   cairo_region_t* solidRegion = nullptr;
+  // The picture in its own, unblended colours, for a screen without a
+  // compositing manager; made when first drawn there.
   cairo_surface_t* unblended = nullptr;
 };
 

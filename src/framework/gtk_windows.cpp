@@ -44,10 +44,9 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return FALSE;  // native children draw next
 }
 
-// The window's pixels whose alpha is at least minAlpha; all of a window
-// that is not shaped.
-cairo_region_t* RegionOfWindowPixels(HWND hwnd, int minAlpha) {
-  cairo_surface_t* surface = PresentedSurface(hwnd);
+// The pixels of the window's presented surface whose alpha is at least
+// minAlpha; all of a window that is not shaped.
+cairo_region_t* RegionOfWindowPixels(HWND hwnd, cairo_surface_t* surface, int minAlpha) {
   if (surface && !TopLevelIsShaped(hwnd) && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
     return cairo_region_create_rectangle(&all);
@@ -195,8 +194,10 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
 void GtkBackend::TopLevelContentChanged(HWND hwnd) {
   GtkTopLevel* top = Find(hwnd);
   if (!top) return;
+  cairo_surface_t* surface = PresentedSurface(hwnd);
   top->ForgetContent();
-  top->visibleRegion = RegionOfWindowPixels(hwnd, 1);
+  top->visibleRegion = RegionOfWindowPixels(hwnd, surface, 1);
+  top->solidRegion = RegionOfWindowPixels(hwnd, surface, kOpaqueEnoughAlpha);
   ApplyShapes(top);
   gtk_widget_queue_draw(top->window);
 }
@@ -226,7 +227,6 @@ void GtkBackend::ApplyShapes(GtkTopLevel* top) {
     gtk_widget_shape_combine_region(top->window, nullptr);
     return;
   }
-  if (!top->solidRegion) top->solidRegion = RegionOfWindowPixels(top->hwnd, kOpaqueEnoughAlpha);
   cairo_region_t* bounding = withChildren(top->solidRegion);
   gtk_widget_shape_combine_region(top->window, bounding);
   cairo_region_destroy(bounding);
