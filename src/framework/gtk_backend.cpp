@@ -53,7 +53,6 @@ GtkBackend::~GtkBackend() {
     GtkTopLevel* top = entry.second.get();
     g_signal_handlers_disconnect_by_data(top->window, top);
     gtk_widget_destroy(top->window);
-    if (top->visibleRegion) cairo_region_destroy(top->visibleRegion);
   }
 }
 

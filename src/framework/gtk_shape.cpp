@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,26 +15,31 @@ struct Run {
   bool operator==(const Run& o) const { return x0 == o.x0 && x1 == o.x1; }
 };
 
-// Appends the runs of pixels with alpha > 0 in one row.
-void ScanRow(const uint32_t* row, int width, std::vector<Run>* runs) {
+// Appends the runs of pixels with alpha of at least minAlpha in one row.
+void ScanRow(const uint32_t* row, int width, uint32_t minAlpha, std::vector<Run>* runs) {
   runs->clear();
   int x = 0;
   while (x < width) {
-    while (x < width && (row[x] >> 24) == 0) ++x;
+    while (x < width && (row[x] >> 24) < minAlpha) ++x;
     if (x == width) break;
     int start = x;
-    while (x < width && (row[x] >> 24) != 0) ++x;
+    while (x < width && (row[x] >> 24) >= minAlpha) ++x;
     runs->push_back({start, x});
   }
 }
 
+// A premultiplied channel back to the pixel's own colour, rounded.
+uint32_t Unpremultiply(uint32_t channel, uint32_t alpha) {
+  return std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha);
+}
+
 }  // namespace
 
-cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface) {
+cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha) {
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return cairo_region_create();
   cairo_format_t format = cairo_image_surface_get_format(surface);
   if (format == CAIRO_FORMAT_RGB24) {
-    // No alpha channel: every pixel shows.
+    // No alpha channel: every pixel is opaque.
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
     return cairo_region_create_rectangle(&all);
   }
@@ -44,6 +50,7 @@ cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface) {
   int height = cairo_image_surface_get_height(surface);
   int stride = cairo_image_surface_get_stride(surface);
   if (!data || width <= 0 || height <= 0) return cairo_region_create();
+  const uint32_t threshold = static_cast<uint32_t>(std::max(1, minAlpha));
 
   std::vector<cairo_rectangle_int_t> rects;
   std::vector<Run> open;  // runs of the band being grown
@@ -54,7 +61,7 @@ cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface) {
   };
   for (int y = 0; y < height; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    ScanRow(row, width, &current);
+    ScanRow(row, width, threshold, &current);
     if (y > 0 && current == open) continue;
     closeBand(y);
     open.swap(current);
@@ -62,4 +69,40 @@ cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface) {
   }
   closeBand(height);
   return cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size()));
+}
+
+cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+  }
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  unsigned char* to = cairo_image_surface_get_data(copy);
+  if (!from || !to) return copy;
+  const int fromStride = cairo_image_surface_get_stride(surface);
+  const int toStride = cairo_image_surface_get_stride(copy);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * fromStride);
+    uint32_t* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * toStride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = in[x], a = p >> 24;
+      if (a == 255 || a == 0) {
+        out[x] = p & 0x00FFFFFFu;
+        continue;
+      }
+      out[x] = Unpremultiply((p >> 16) & 0xFF, a) << 16 | Unpremultiply((p >> 8) & 0xFF, a) << 8 |
+               Unpremultiply(p & 0xFF, a);
+    }
+  }
+  cairo_surface_mark_dirty(copy);
+  return copy;
 }

@@ -1,13 +1,30 @@
-// Regions of a window's picture for the X input and bounding shapes.
+// A window's picture as X takes it: the regions for the input and bounding
+// shapes, and the colours to show where nothing blends the picture with
+// what lies beneath it.
 #pragma once
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_region cairo_region_t;
 
-// The pixels of an ARGB32 image surface whose alpha is above 0, as a cairo
-// region in the surface's coordinates. Rows are scanned into runs and equal
-// runs of consecutive rows are merged into one rectangle, so a large
-// picture with a smooth outline gives few rectangles. An RGB24 surface is
-// visible everywhere; a null, non-image or other surface gives an empty
-// region. The caller destroys the region.
-cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface);
+// Without a compositing manager each pixel on screen is either the
+// window's, drawn opaque, or the desktop's. A pixel is the window's from
+// half coverage up: rounding coverage to the nearest keeps every pixel
+// within half of its contrast with the blended look, and the faint outer
+// part of a soft edge goes to the desktop instead of being shown solid.
+constexpr int kOpaqueEnoughAlpha = 128;
+
+// The pixels of an ARGB32 image surface whose alpha is at least minAlpha
+// (1: every pixel not fully transparent), as a cairo region in the
+// surface's coordinates. Rows are scanned into runs and equal runs of
+// consecutive rows are merged into one rectangle, so a large picture with
+// a smooth outline gives few rectangles. An RGB24 surface is opaque
+// everywhere; a null, non-image or other surface gives an empty region.
+// The caller destroys the region.
+cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha = 1);
+
+// An opaque (RGB24) copy of an ARGB32 image surface in which each pixel
+// has its own colour: the premultiplied colour divided by its alpha, so
+// that a translucent pixel is not darkened when shown without blending.
+// Fully transparent pixels are black. An RGB24 surface is copied as it
+// is; a null or non-image surface gives null. The caller destroys it.
+cairo_surface_t* UnblendedCopy(cairo_surface_t* surface);

@@ -11,6 +11,19 @@
 class GtkBackend;
 
 struct GtkTopLevel {
+  GtkTopLevel() = default;
+  GtkTopLevel(const GtkTopLevel&) = delete;
+  GtkTopLevel& operator=(const GtkTopLevel&) = delete;
+  ~GtkTopLevel() { ForgetContent(); }
+  // Drops what was derived from the presented surface.
+  void ForgetContent() {
+    if (visibleRegion) cairo_region_destroy(visibleRegion);
+    if (solidRegion) cairo_region_destroy(solidRegion);
+    if (unblended) cairo_surface_destroy(unblended);
+    visibleRegion = solidRegion = nullptr;
+    unblended = nullptr;
+  }
+
   HWND hwnd = nullptr;
   GtkBackend* backend = nullptr;
   GtkWidget* window = nullptr;  // the GtkWindow
@@ -27,8 +40,13 @@ struct GtkTopLevel {
   bool iconifyRequested = false;
   uintptr_t cursorId = 0;
 
-  // The picture's pixels with alpha above 0; null until content arrives.
+  // The picture's pixels with alpha above 0, and those opaque enough to
+  // be the window's where no compositing manager blends it.
   cairo_region_t* visibleRegion = nullptr;
+  cairo_region_t* solidRegion = nullptr;
+  // The picture in its own, unblended colours, for a screen without a
+  // compositing manager; made when first drawn there.
+  cairo_surface_t* unblended = nullptr;
 };
 
 // Whether a window manager runs on the default screen (it does the

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "gtk_backend.h"
 #include "gtk_shape.h"
@@ -18,19 +19,39 @@ namespace {
 
 constexpr uintptr_t kHandCursorId = 32649;
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+bool Composited(GtkWidget* window) { return gdk_screen_is_composited(gtk_widget_get_screen(window)); }
+
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
+  cairo_surface_t* surface = PresentedSurface(top->hwnd);
+  // Without a compositing manager the screen shows the colour channels as
+  // stored, and premultiplied translucent pixels would come out darkened;
+  // the pixels inside the shape show their own colour instead.
+  if (surface && !Composited(widget)) {
+    if (!top->unblended) top->unblended = UnblendedCopy(surface);
+    surface = top->unblended;
+  }
   cairo_save(cr);
   // The surface replaces what was there: translucent pixels must not
   // accumulate over earlier frames.
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  if (cairo_surface_t* surface = PresentedSurface(top->hwnd))
+  if (surface)
     cairo_set_source_surface(cr, surface, 0, 0);
   else
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
   return FALSE;  // native children draw next
+}
+
+// The pixels of the window's presented surface whose alpha is at least
+// minAlpha; all of a window that is not shaped.
+cairo_region_t* RegionOfWindowPixels(HWND hwnd, cairo_surface_t* surface, int minAlpha) {
+  if (surface && !TopLevelIsShaped(hwnd) && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+    return cairo_region_create_rectangle(&all);
+  }
+  return RegionOfVisiblePixels(surface, minAlpha);
 }
 
 void SetIconFromModel(GtkTopLevel* top, HICON icon) {
@@ -75,6 +96,7 @@ void GtkBackend::TopLevelCreated(HWND hwnd) {
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(top->window)))
     gtk_widget_set_visual(top->window, rgba);
   top->visibleRegion = cairo_region_create();
+  top->solidRegion = cairo_region_create();
   top->fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(top->window), top->fixed);
   gtk_widget_show(top->fixed);
@@ -95,7 +117,6 @@ void GtkBackend::TopLevelDestroyed(HWND hwnd) {
   // before it goes rather than being destroyed with it.
   RemoveNativeWidgets(top.get(), nullptr);
   gtk_widget_destroy(top->window);
-  if (top->visibleRegion) cairo_region_destroy(top->visibleRegion);
 }
 
 void GtkBackend::TopLevelStateChanged(HWND hwnd) {
@@ -174,33 +195,41 @@ void GtkBackend::TopLevelContentChanged(HWND hwnd) {
   GtkTopLevel* top = Find(hwnd);
   if (!top) return;
   cairo_surface_t* surface = PresentedSurface(hwnd);
-  if (top->visibleRegion) cairo_region_destroy(top->visibleRegion);
-  if (surface && !TopLevelIsShaped(hwnd) && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
-    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
-    top->visibleRegion = cairo_region_create_rectangle(&all);
-  } else {
-    top->visibleRegion = RegionOfVisiblePixels(surface);
-  }
+  top->ForgetContent();
+  top->visibleRegion = RegionOfWindowPixels(hwnd, surface, 1);
+  top->solidRegion = RegionOfWindowPixels(hwnd, surface, kOpaqueEnoughAlpha);
   ApplyShapes(top);
   gtk_widget_queue_draw(top->window);
 }
 
 void GtkBackend::ApplyShapes(GtkTopLevel* top) {
-  // What the pointer reaches and, without a compositing manager, what the
-  // screen shows: the pixels with alpha above 0 and the shown native
-  // children (which draw their own pixels over transparent ones).
-  cairo_region_t* shape = cairo_region_copy(top->visibleRegion);
+  // What the pointer reaches: the pixels with alpha above 0 and the shown
+  // native children (which draw their own pixels over transparent ones).
+  // Without a compositing manager the screen shows the opaque enough
+  // pixels and the children; X then also keeps the pointer within those.
+  std::vector<cairo_rectangle_int_t> children;
   for (const NativeChild& child : NativeChildrenOf(top->hwnd)) {
     if (!child.shown || !child.widget) continue;
     cairo_rectangle_int_t r{child.rect.left, child.rect.top, child.rect.right - child.rect.left,
                             child.rect.bottom - child.rect.top};
-    if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(shape, &r);
+    if (r.width > 0 && r.height > 0) children.push_back(r);
   }
-  gtk_widget_input_shape_combine_region(top->window, shape);
-  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top->window));
-  // With a compositing manager the alpha channel gives the outline.
-  gtk_widget_shape_combine_region(top->window, composited ? nullptr : shape);
-  cairo_region_destroy(shape);
+  auto withChildren = [&children](const cairo_region_t* pixels) {
+    cairo_region_t* shape = cairo_region_copy(pixels);
+    for (const cairo_rectangle_int_t& r : children) cairo_region_union_rectangle(shape, &r);
+    return shape;
+  };
+  cairo_region_t* input = withChildren(top->visibleRegion);
+  gtk_widget_input_shape_combine_region(top->window, input);
+  cairo_region_destroy(input);
+  if (Composited(top->window)) {
+    // The alpha channel gives the outline.
+    gtk_widget_shape_combine_region(top->window, nullptr);
+    return;
+  }
+  cairo_region_t* bounding = withChildren(top->solidRegion);
+  gtk_widget_shape_combine_region(top->window, bounding);
+  cairo_region_destroy(bounding);
 }
 
 void GtkBackend::RefreshAllShapes() {

@@ -1,14 +1,19 @@
 """The main window on a real X server: shaped by its picture's alpha, with
-and without a compositing manager, dragged as one with its panel."""
+and without a compositing manager (and switching when one comes or goes),
+its soft glow blended or left to the desktop, dragged as one with its
+panel. Screenshots of both renderings are kept in e2e-artifacts/."""
 
+import functools
 import os
 import subprocess
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, SOURCE_DIR, wait_until
+from desktop import BINARY_DIR, Display, OperatorDemo, Shell, SOURCE_DIR, wait_until
 
 PICTURE = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155.png")
 WIDTH, HEIGHT = 1334, 725
+DESKTOP = "#3050a0"
+SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
 
 
 def picture_pixel(x, y):
@@ -16,6 +21,57 @@ def picture_pixel(x, y):
                          check=True, stdout=subprocess.PIPE, text=True).stdout
     rgba = out.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")
     return tuple(int(float(v)) if i < 3 else float(v) for i, v in enumerate(rgba))
+
+
+@functools.lru_cache(maxsize=None)
+def edge_samples():
+    """Points of the picture's outline, walking in from the middle of each
+    side: its glow's faint pixels (alpha 1 to 100) and the ones at least
+    half opaque but not fully (128 to 254), as (x, y, (r, g, b, a))."""
+    data = subprocess.run(["convert", PICTURE, "-depth", "8", "rgba:-"], check=True,
+                          stdout=subprocess.PIPE).stdout
+    faint, half = [], []
+    walks = [((0, y), (1, 0)) for y in (HEIGHT // 3, HEIGHT // 2)] + \
+            [((WIDTH - 1, HEIGHT // 2), (-1, 0)), ((WIDTH // 3, 0), (0, 1)), ((WIDTH // 2, HEIGHT - 1), (0, -1))]
+    for (x, y), (dx, dy) in walks:
+        while 0 <= x < WIDTH and 0 <= y < HEIGHT:
+            rgba = tuple(data[(y * WIDTH + x) * 4:(y * WIDTH + x) * 4 + 4])
+            if rgba[3] == 255:
+                break
+            if 1 <= rgba[3] <= 100:
+                faint.append((x, y, rgba))
+            elif rgba[3] >= 128:
+                half.append((x, y, rgba))
+            x, y = x + dx, y + dy
+    assert len(faint) >= 20 and half, "the picture has a soft outline"
+    return faint, half
+
+
+def blended(rgba, under):
+    return tuple(round((c * rgba[3] + u * (255 - rgba[3])) / 255) for c, u in zip(rgba[:3], under))
+
+
+def close_to(a, b, tolerance):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def rendering_problems(pixel, x0, y0, composited):
+    """How the outline of the window at (x0, y0) differs from the picture
+    as it should be shown: blended over the desktop by a compositing
+    manager; without one, faint pixels left to the desktop and the others
+    in the picture's own colour, never darkened."""
+    desktop = pixel(5, 5)
+    faint, half = edge_samples()
+    problems = []
+    for x, y, rgba in faint + half:
+        if composited:
+            want = blended(rgba, desktop)
+        else:
+            want = desktop if rgba[3] < 128 else rgba[:3]
+        got = pixel(x0 + x, y0 + y)
+        if not close_to(got, want, 3):
+            problems.append("(%d,%d) alpha %d: %s on screen, %s expected" % (x, y, rgba[3], got, want))
+    return problems
 
 
 def opaque_point():
@@ -30,9 +86,10 @@ def opaque_point():
 
 class MainWindowTest(unittest.TestCase):
     def start_shell(self, compositor=False):
-        """The shell on a display of its own; answers the display, the shell,
-        its main window and the window's corner once it has the picture's size."""
-        display = Display(compositor=compositor)
+        """The shell on a display of its own over a plain desktop colour;
+        answers the display, the shell, its main window and the window's
+        corner once it has the picture's size."""
+        display = Display(compositor=compositor, background=DESKTOP)
         self.addCleanup(display.close)
         demo = OperatorDemo()
         self.addCleanup(demo.close)
@@ -43,9 +100,26 @@ class MainWindowTest(unittest.TestCase):
         x0, y0, _, _ = display.geometry(window)
         return display, shell, window, x0, y0
 
+    def expect_rendering(self, display, window, composited, keep=None):
+        """Waits for the outline to be drawn as it should (painting is
+        asynchronous), keeping the last screenshot at keep when given."""
+        x0, y0, _, _ = display.geometry(window)
+        problems = []
+
+        def right():
+            problems[:] = rendering_problems(display.pixels(keep), x0, y0, composited)
+            return not problems
+        try:
+            wait_until(right, timeout=15, what="the outline's rendering")
+        except AssertionError:
+            self.fail("%s rendering: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+
     def run_case(self, compositor):
         display, shell, window, x0, y0 = self.start_shell(compositor)
         self.assertEqual((x0, y0), ((1920 - WIDTH) // 2, (1080 - HEIGHT) // 2))
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        self.expect_rendering(display, window, compositor, os.path.join(
+            SCREENSHOT_DIR, "main-window-%s.png" % ("composited" if compositor else "plain")))
         px, py, colour = opaque_point()
         shot = display.screenshot(os.path.join(shell.dir, "shell.png"))
         got = display.pixel(x0 + px, y0 + py, shot)
@@ -66,9 +140,16 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(panels, "the panel is on screen")
         self.assertEqual(display.geometry(panels[0])[:2], (x0 - 120, y0 + 60))
         self.assertIsNone(shell.proc.poll())
+        return display, window
 
     def test_without_compositing_manager(self):
-        self.run_case(compositor=False)
+        display, window = self.run_case(compositor=False)
+        # A compositing manager that comes blends the glow; when it goes,
+        # the glow is left to the desktop again.
+        display.start_compositor()
+        self.expect_rendering(display, window, True)
+        display.stop_compositor()
+        self.expect_rendering(display, window, False)
 
     def test_with_compositing_manager(self):
         self.run_case(compositor=True)

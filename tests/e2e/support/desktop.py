@@ -36,7 +36,7 @@ def read_text(path):
 class Display:
     """An Xvfb server on a free display number, stopped on close."""
 
-    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False):
+    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
@@ -55,6 +55,7 @@ class Display:
             self.proc.kill()
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
+        self.width = width
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.compositor = None
@@ -64,10 +65,26 @@ class Display:
                                             stderr=subprocess.DEVNULL)
             wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
                        what="the window manager")
+        if background:
+            self.run("xsetroot", "-solid", background)
         if compositor:
-            self.compositor = subprocess.Popen(["xcompmgr", "-n"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
+            self.start_compositor()
+
+    def start_compositor(self):
+        """Starts xcompmgr; answers once it has taken the screen (its
+        selection window exists)."""
+        self.compositor = subprocess.Popen(["xcompmgr", "-n"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self.compositor.poll() is not None or
+                   self.run("xwininfo", "-name", "xcompmgr", check=False).returncode == 0,
+                   what="the compositing manager")
+        if self.compositor.poll() is not None:
+            raise RuntimeError("xcompmgr ended with %d" % self.compositor.returncode)
+
+    def stop_compositor(self):
+        self.compositor.terminate()
+        self.compositor.wait(5)
+        self.compositor = None
 
     def close(self):
         for p in (self.compositor, self.manager, self.proc):
@@ -85,6 +102,18 @@ class Display:
     def screenshot(self, path):
         self.run("import", "-window", "root", path)
         return path
+
+    def pixels(self, path=None):
+        """One screenshot, kept at path when given, as a function that
+        answers the colour at (x, y) as (r, g, b)."""
+        if path:
+            self.screenshot(path)
+            args = ["convert", path, "-depth", "8", "rgb:-"]
+        else:
+            args = ["import", "-window", "root", "-depth", "8", "rgb:-"]
+        data = subprocess.run(args, env=self.env, check=True, stdout=subprocess.PIPE, timeout=30).stdout
+        width = self.width
+        return lambda x, y: tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
     def pixel(self, x, y, shot=None):
         """The screen's colour at (x, y) as (r, g, b)."""

@@ -24,10 +24,10 @@ ORANGE = (255, 128, 0)
 UNDERLAY = (224, 224, 255)
 GREEN = (0, 200, 0)
 RED = (255, 0, 0)
-# Blue at alpha 128 (premultiplied 0, 0, 128): over the underlay where a
-# compositing manager blends it, as stored where none does.
+# Blue at alpha 128: over the underlay where a compositing manager blends
+# it; where none does, half coverage is the window's, in its own colour.
 BAND_COMPOSITED = (112, 112, 255)
-BAND_PLAIN = (0, 0, 128)
+BAND_PLAIN = (0, 0, 255)
 
 
 def wait_until(predicate, what, timeout=30.0):

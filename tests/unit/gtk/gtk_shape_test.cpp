@@ -1,9 +1,11 @@
-// The region of visible pixels that becomes a window's X shapes.
+// The regions of a picture that become a window's X shapes, and its
+// unblended colours for a screen without a compositing manager.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gtk_shape.h"
@@ -122,6 +124,82 @@ TEST(RegionOfVisiblePixels, SurfacesWithoutAlphaOrPixels) {
   cairo_rectangle_int_t whole{0, 0, 40, 30};
   EXPECT_EQ(cairo_region_contains_rectangle(all.region, &whole), CAIRO_REGION_OVERLAP_IN);
   EXPECT_EQ(cairo_region_num_rectangles(all.region), 1);
+}
+
+TEST(RegionOfVisiblePixels, KeepsPixelsFromTheGivenAlphaUp) {
+  // One row of a soft edge, premultiplied white: a pixel belongs to the
+  // region exactly when its alpha reaches the threshold.
+  const uint8_t alphas[] = {0, 1, 3, 100, 127, 128, 144, 254, 255, 64, 0};
+  const int w = sizeof alphas;
+  std::vector<uint32_t> data;
+  for (uint8_t a : alphas) data.push_back(uint32_t{a} << 24 | uint32_t{a} << 16 | uint32_t{a} << 8 | a);
+  Surface s(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data.data()), CAIRO_FORMAT_ARGB32, w,
+                                                1, w * 4));
+  struct Case {
+    int minAlpha;
+    const char* expected;  // '#': in the region
+  };
+  for (const Case& c : {Case{1, ".#########."}, Case{kOpaqueEnoughAlpha, ".....####.."}, Case{255, "........#.."}}) {
+    Region r(RegionOfVisiblePixels(s.surface, c.minAlpha));
+    std::string got;
+    for (int x = 0; x < w; ++x) got += cairo_region_contains_point(r.region, x, 0) ? '#' : '.';
+    EXPECT_EQ(got, c.expected) << "from alpha " << c.minAlpha;
+  }
+}
+
+TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
+  // Colours drawn at several alphas come back as drawn (within the
+  // rounding of 8-bit premultiplication), never darkened by the alpha.
+  struct Case {
+    uint8_t r, g, b, a;
+  };
+  const Case cases[] = {{124, 152, 220, 144}, {85, 85, 255, 3}, {96, 128, 255, 8}, {0, 0, 255, 128},
+                        {192, 142, 54, 255},  {255, 255, 255, 1}, {10, 27, 65, 200}};
+  const int w = sizeof cases / sizeof cases[0];
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w + 1, 2));
+  cairo_t* cr = cairo_create(s.surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (int x = 0; x < w; ++x) {
+    const Case& c = cases[x];
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    cairo_rectangle(cr, x, 0, 1, 2);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);  // the last column stays fully transparent
+
+  Surface copy(UnblendedCopy(s.surface));
+  ASSERT_NE(copy.surface, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_format(copy.surface), CAIRO_FORMAT_RGB24);
+  ASSERT_EQ(cairo_image_surface_get_width(copy.surface), w + 1);
+  ASSERT_EQ(cairo_image_surface_get_height(copy.surface), 2);
+  cairo_surface_flush(copy.surface);
+  const auto* data = cairo_image_surface_get_data(copy.surface);
+  const int stride = cairo_image_surface_get_stride(copy.surface);
+  auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFFu; };
+  for (int x = 0; x < w; ++x) {
+    const Case& c = cases[x];
+    // Premultiplied to 8 bits, a channel keeps about 255 / alpha steps.
+    const int tolerance = 1 + 128 / c.a;
+    for (int y = 0; y < 2; ++y) {
+      uint32_t p = pixel(x, y);
+      EXPECT_NEAR(static_cast<int>(p >> 16), c.r, tolerance) << "alpha " << int{c.a};
+      EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), c.g, tolerance) << "alpha " << int{c.a};
+      EXPECT_NEAR(static_cast<int>(p & 0xFF), c.b, tolerance) << "alpha " << int{c.a};
+    }
+  }
+  EXPECT_EQ(pixel(w, 0), 0u);
+
+  // Opaque formats and non-pictures.
+  Surface rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 3));
+  cairo_t* fill = cairo_create(rgb.surface);
+  cairo_set_source_rgb(fill, 0.2, 0.4, 0.6);
+  cairo_paint(fill);
+  cairo_destroy(fill);
+  Surface rgbCopy(UnblendedCopy(rgb.surface));
+  cairo_surface_flush(rgbCopy.surface);
+  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(rgbCopy.surface)) & 0xFFFFFFu,
+            0x336699u);
+  EXPECT_EQ(UnblendedCopy(nullptr), nullptr);
 }
 
 }  // namespace
