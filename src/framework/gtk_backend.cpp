@@ -57,10 +57,7 @@ GtkBackend::~GtkBackend() {
 }
 
 GtkBackend* GtkBackend::Install(const char* programName) {
-  if (programName) {
-    g_set_prgname(programName);
-    gdk_set_program_class(programName);
-  }
+  if (programName) g_set_prgname(programName);
   // The shell lays out in device pixels; the user's own choice is kept.
   setenv("GDK_SCALE", "1", 0);
   setenv("GDK_DPI_SCALE", "1", 0);
@@ -69,6 +66,8 @@ GtkBackend* GtkBackend::Install(const char* programName) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
+  // GTK's start-up capitalises the class; windows read it when realised.
+  if (programName) gdk_set_program_class(programName);
   auto backend = std::make_unique<GtkBackend>();
   GtkBackend* installed = backend.get();
   SetBackend(std::move(backend));
