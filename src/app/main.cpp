@@ -1,5 +1,8 @@
 // quorin-login: the login shell on the desktop.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/login_app.h"
@@ -9,7 +12,23 @@
 #include "browser/browser_control.h"
 #include "browser/webkit_environment.h"
 #include "framework/occ.h"
+#include "framework/single_instance.h"
+#include "framework/window.h"
 #include "panel/web_browser2.h"
+
+namespace {
+
+// Restores the main window if it is minimised and gives it the keyboard;
+// its panel comes up with it.
+void BringMainWindowForward() {
+  CWinApp* app = AfxGetApp();
+  HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (!main || !IsWindow(main)) return;
+  if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
+  SetForegroundWindow(main);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CommandLineAction action = ParseCommandLine(argc, argv);
@@ -18,6 +37,19 @@ int main(int argc, char** argv) {
     std::fputs(action.err.c_str(), stderr);
     return action.exitCode;
   }
+  // A second start on the same display brings the running shell forward.
+  std::optional<SingleInstance> instance;
+  const char* display = std::getenv("DISPLAY");
+  std::string instanceDir = SingleInstance::DefaultDirectory();
+  if (display && *display && !instanceDir.empty()) {
+    instance.emplace(instanceDir, SingleInstance::DisplayKey(display));
+    if (!instance->ClaimFirst(&BringMainWindowForward)) {
+      if (!instance->AskRunningToShow(5000))
+        std::fprintf(stderr, "quorin-login: already running on display %s, but it did not answer\n", display);
+      return 0;
+    }
+  }
+
   PrepareWebKitEnvironment();  // before any thread reads the environment
   if (!GtkBackend::Install("quorin-login")) {
     std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");

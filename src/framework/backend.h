@@ -42,6 +42,8 @@ class Backend {
   virtual void NativeChildrenChanged(HWND) {}
   // Stacking order among top-levels changed.
   virtual void StackingChanged() {}
+  // The user should see this top-level now: on top, with the keyboard.
+  virtual void ActivateTopLevel(HWND) {}
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
 };

@@ -36,6 +36,7 @@ class GtkBackend : public Backend {
   void TopLevelContentChanged(HWND hwnd) override;
   void NativeChildrenChanged(HWND hwnd) override;
   void StackingChanged() override;
+  void ActivateTopLevel(HWND hwnd) override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
 
   // The toolkit window standing for a top-level (a GtkWindow*), or null.

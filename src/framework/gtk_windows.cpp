@@ -270,6 +270,16 @@ void GtkBackend::NativeChildrenChanged(HWND hwnd) {
 
 void GtkBackend::StackingChanged() { ApplyStacking(); }
 
+void GtkBackend::ActivateTopLevel(HWND hwnd) {
+  GtkTopLevel* top = Find(hwnd);
+  if (!top || !gtk_widget_get_visible(top->window)) return;
+  // Raised and focused through the window manager where there is one
+  // (_NET_ACTIVE_WINDOW); the model's order puts owned windows back on top.
+  gtk_window_present_with_time(GTK_WINDOW(top->window), gtk_get_current_event_time());
+  m_appliedStacking.clear();
+  ApplyStacking();
+}
+
 void GtkBackend::ApplyStacking() {
   // Each shown window goes directly above the shown one below it in the
   // model's order; windows already in that order are left as they are.

@@ -425,6 +425,14 @@ BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   return TRUE;
 }
 
+BOOL SetForegroundWindow(HWND hWnd) {
+  WindowState* s = StateOf(hWnd);
+  if (!s || !IsTopLevel(s)) return FALSE;
+  RaiseTopLevel(hWnd);
+  if (Backend* backend = CurrentBackend()) backend->ActivateTopLevel(hWnd);
+  return TRUE;
+}
+
 BOOL MoveWindow(HWND hWnd, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }

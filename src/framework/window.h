@@ -46,6 +46,9 @@ HWND GetFocus();
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Raises a top-level (its owned windows with it) and asks the desktop to
+// give it the keyboard.
+BOOL SetForegroundWindow(HWND hWnd);
 BOOL ScreenToClient(HWND hWnd, POINT* point);
 BOOL ClientToScreen(HWND hWnd, POINT* point);
 constexpr UINT GW_OWNER = 4;
