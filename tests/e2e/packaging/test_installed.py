@@ -99,7 +99,20 @@ class DebianPackage(unittest.TestCase):
         self.addCleanup(display.close)
         work = os.path.join(self.dir, "work")
         os.makedirs(work)
-        env = dict(display.env, QUORIN_LOGIN_HOST="127.0.0.1:9", QUORIN_DOWNLOAD_HOST="127.0.0.1:9")
+        # Startup notification, as a desktop's launcher starts it: the
+        # shell reports the start complete once its window shows.
+        events = open(os.path.join(self.dir, "root-events.txt"), "w+")
+        self.addCleanup(events.close)
+        watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "property"], env=display.env,
+                                   stdout=events, stderr=subprocess.DEVNULL)
+        self.addCleanup(watcher.kill)
+
+        def watching():
+            display.run("xprop", "-root", "-f", "QUORIN_TEST_PING", "8s", "-set", "QUORIN_TEST_PING", "1")
+            return "QUORIN_TEST_PING" in open(events.name).read()
+        wait_until(watching, interval=0.2, what="the root window watched")
+        env = dict(display.env, QUORIN_LOGIN_HOST="127.0.0.1:9", QUORIN_DOWNLOAD_HOST="127.0.0.1:9",
+                   DESKTOP_STARTUP_ID="quorin-test_TIME1")
         proc = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         try:
@@ -107,6 +120,8 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(display.geometry(window)[2:], (1334, 725))
             wm_class = display.run("xprop", "-id", str(window), "WM_CLASS").stdout
             self.assertIn('"quorin-login", "quorin-login"', wm_class)
+            wait_until(lambda: "_NET_STARTUP_INFO" in open(events.name).read(),
+                       what="the startup notification completed")
         finally:
             proc.terminate()
             proc.wait(10)
