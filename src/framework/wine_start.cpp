@@ -129,8 +129,9 @@ int PrepareWineStart(const std::string& programPath, const std::string& commandL
     if (variable.first == kCommandLineVariable) variable.second = line;  // the line the program receives
   start.environment.push_back({kWineStartLineVariable, EncodeStartLine(line)});
 
+  // wine writes .update-timestamp as it begins to set a prefix up.
   struct stat info;
-  const bool freshPrefix = ::stat((WinePrefixDirectory() + "/system.reg").c_str(), &info) != 0;
+  const bool freshPrefix = ::stat((WinePrefixDirectory() + "/.update-timestamp").c_str(), &info) != 0;
   if (freshPrefix && !IsSet(std::getenv("WINEDLLOVERRIDES"))) {
     start.program = prepare;
     start.argv = {prepare, wine, starter};
