@@ -1,6 +1,7 @@
 # Windows programs built with the mingw-w64 cross-compiler (the wine
 # starter, the Windows test launcher). Without the cross-compiler they are
-# left out; QUORIN_WINDOWS_PROGRAMS tells whether they are built.
+# left out (also with -DQUORIN_MINGW_CC=OFF); QUORIN_WINDOWS_PROGRAMS tells
+# whether they are built.
 find_program(QUORIN_MINGW_CC NAMES x86_64-w64-mingw32-gcc x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-win32)
 if(QUORIN_MINGW_CC)
   set(QUORIN_WINDOWS_PROGRAMS ON)
