@@ -12,28 +12,13 @@
 #include <cstring>
 
 #include "helper_directory.h"
+#include "text.h"
 
 namespace {
 
-// True when text is well-formed UTF-8 (shortest forms, no surrogates).
-bool IsUtf8(const std::string& text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned c = *p;
-    size_t extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : 4;
-    if (extra == 4 || static_cast<size_t>(end - p) <= extra) return false;
-    unsigned code = extra == 0 ? c : c & (0x3f >> extra);
-    for (size_t i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xc0) != 0x80) return false;
-      code = code << 6 | (p[i] & 0x3f);
-    }
-    static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-    p += extra + 1;
-  }
-  return true;
-}
+// True when text is well-formed UTF-8: widening, which turns anything
+// else into U+FFFD, then gives the same bytes back.
+bool IsUtf8(const std::string& text) { return NarrowText(WidenText(text)) == text; }
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -113,14 +98,16 @@ int PrepareWineStart(const std::string& programPath, const std::string& commandL
     return ENOENT;
   }
   std::string absolute = programPath;
-  if (absolute[0] != '/') {
+  if (!absolute.empty() && absolute[0] != '/') {
     char cwd[PATH_MAX];
     absolute = (getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string()) + "/" + absolute;
   }
   const std::string windowsPath =
       WineWindowsPath(absolute, NamesUtf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   if (windowsPath.empty()) {
-    std::fprintf(stderr, "quorin-login: wine cannot name the launcher's path %s in this locale\n", programPath.c_str());
+    std::fprintf(stderr, "quorin-login: wine has no Windows name for the launcher's path %s (it holds characters "
+                         "Windows names cannot, or text other than ASCII outside a UTF-8 locale)\n",
+                 programPath.c_str());
     return ENOENT;
   }
 

@@ -207,7 +207,8 @@ TEST_F(LauncherStartTest, WindowsLauncherWithoutWineFailsWithAHint) {
 }
 
 // A Windows launcher runs as "wine <our starter>", the line in Windows form
-// handed over in the environment. A prefix that does not exist yet is first
+// handed over in the environment, for the starter and, as QUORIN_COMMAND_LINE,
+// for the launcher. A prefix that does not exist yet is first
 // created by wineboot with the Mono and Gecko prompts off, unless the user
 // set WINEDLLOVERRIDES; the starter's run never has our setting. Here "wine"
 // is a script that logs each run.
@@ -218,7 +219,8 @@ TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
   TempDir bin;
   const std::string log = bin / "runs.log";
   WriteFileBytes(bin / "wine",
-                 "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$*\" \"${WINEDLLOVERRIDES-unset}\" \"$QUORIN_WINE_START_LINE\" >> '" +
+                 "#!/bin/sh\nprintf '%s|%s|%s|%s\\n' \"$*\" \"${WINEDLLOVERRIDES-unset}\" \"$QUORIN_WINE_START_LINE\" "
+                 "\"$QUORIN_COMMAND_LINE\" >> '" +
                      log + "'\n",
                  0755);
   ScopedEnvironment path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
@@ -227,16 +229,20 @@ TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
   const std::string args = " ,id^a  b,auth_key^\"q\"\t&é";
   std::string windowsPath = "Z:" + LauncherPath();
   std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-  const std::string line = EncodeStartLine("\"" + windowsPath + "\"" + args);
+  const std::string line = "\"" + windowsPath + "\"" + args;
+  const std::string handedOver = EncodeStartLine(line) + "|" + line;  // both variables
   const struct {
     const char* name;
     bool prefixExists;
     const char* userOverrides;
-    std::vector<std::string> runs;  // arguments | WINEDLLOVERRIDES | the line
+    std::vector<std::string> runs;  // arguments | WINEDLLOVERRIDES | the line, encoded | plain
   } cases[] = {
-      {"existing prefix", true, nullptr, {starter + "|unset|" + line}},
-      {"fresh prefix", false, nullptr, {"wineboot.exe --init|mscoree,mshtml=|" + line, starter + "|unset|" + line}},
-      {"fresh prefix, the user's overrides", false, "mshtml=n", {starter + "|mshtml=n|" + line}},
+      {"existing prefix", true, nullptr, {starter + "|unset|" + handedOver}},
+      {"fresh prefix",
+       false,
+       nullptr,
+       {"wineboot.exe --init|mscoree,mshtml=|" + handedOver, starter + "|unset|" + handedOver}},
+      {"fresh prefix, the user's overrides", false, "mshtml=n", {starter + "|mshtml=n|" + handedOver}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
