@@ -1,9 +1,5 @@
-// Where the web-process extension is found, relative to the running
-// executable so that an installed tree can be moved as a whole:
-//   <executable dir>/../lib/quorin-login   (installed tree)
-//   <executable dir>                       (copied beside the program)
-//   the build tree's extension directory   (running from the build tree)
-// The first that holds the extension wins.
+// Where the web-process extension is found: the helper directories of
+// helper_directory.h, the first that holds the extension.
 #pragma once
 
 #include <string>

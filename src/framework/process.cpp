@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+#include "wine_start.h"
+
 extern char** environ;
 
 namespace {
@@ -210,13 +212,8 @@ UINT WinExec(LPCSTR commandLine, UINT /*cmdShow: the started program decides how
   start.environment.push_back({kCommandLineVariable, line});
 
   if (IsWindowsProgram(program)) {
-    std::string wine = FindOnPath("wine");
-    if (!wine.empty()) {
-      std::vector<std::string> argv{wine, program};
-      argv.insert(argv.end(), start.argv.begin() + 1, start.argv.end());
-      start.program = wine;
-      start.argv = std::move(argv);
-    }
+    int error = PrepareWineStart(program, line, start);
+    if (error != 0) return WinExecResult(error);
   }
   return WinExecResult(StartDetachedProcess(start));
 }

@@ -40,9 +40,9 @@ int StartDetachedProcess(const ProcessStart& start);
 // one CommandLineProgram names; its argv is SplitCommandLine of the whole
 // line; the whole line is also handed over in the environment variable
 // QUORIN_COMMAND_LINE. A program whose file begins with "MZ" (a Windows
-// program) is run through wine when wine is on the PATH: wine gets the
-// program's path and argv[1] onward, so the Windows program's own argv[1..]
-// split out the same. Answers a value above 31 on success, else an error
+// program) is run through wine (see wine_start.h) and receives the line
+// with its own path in Windows form in place of the Unix one; without wine
+// that start fails. Answers a value above 31 on success, else an error
 // code (0 out of resources, 2 file not found, 3 path not found, 5 access
 // denied, 11 bad format).
 UINT WinExec(LPCSTR commandLine, UINT cmdShow);

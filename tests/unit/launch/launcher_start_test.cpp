@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "headless_backend.h"
+#include "helper_directory.h"
 #include "launch/launcher.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "runtime.h"
 #include "text.h"
+#include "wine_start.h"
 
 namespace {
 
@@ -185,21 +189,81 @@ TEST_F(LauncherStartTest, FailedStartShowsTheBoxThenQuits) {
   }
 }
 
-// A Windows launcher ("MZ") runs through wine: wine gets the launcher's
-// path and argv[1] onward. Here "wine" is the test launcher.
-TEST_F(LauncherStartTest, WindowsLauncherRunsThroughWine) {
+// A Windows launcher ("MZ") with no wine on the PATH: one line on stderr
+// names what to install, then the failure box and the quit.
+TEST_F(LauncherStartTest, WindowsLauncherWithoutWineFailsWithAHint) {
+  TempDir emptyBin;
+  ScopedEnvironment path("PATH", emptyBin.Path().c_str());
+  WriteFileBytes(LauncherPath(), std::string("MZ\x90\0\3\0\0\0", 8), 0755);
+  testing::internal::CaptureStderr();
+  StartGameWith(" ,id^1", m_settings);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("needs wine"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("apt install wine"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
+  EXPECT_EQ(m_backend->MessageBoxes()[0].text, kFailureText);
+  EXPECT_EQ(QuitExitCode(), 16);
+}
+
+// A Windows launcher runs as "wine <our starter>", the line in Windows form
+// handed over in the environment, for the starter and, as QUORIN_COMMAND_LINE,
+// for the launcher. A prefix that does not exist yet is first
+// created by wineboot with the Mono and Gecko prompts off, unless the user
+// set WINEDLLOVERRIDES; the starter's run never has our setting. Here "wine"
+// is a script that logs each run.
+TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
+  const std::string starter = HelperFilePath(kWineStarterFileName);
+  if (starter.empty() || HelperFilePath(kWinePrepareFileName).empty())
+    GTEST_SKIP() << "built without the mingw-w64 cross-compiler";
   TempDir bin;
-  std::string wine = bin / "wine";
-  fs::copy_file(TestLauncherProgram(), wine);
-  ScopedEnvironment path("PATH", bin.Path().c_str());
+  const std::string log = bin / "runs.log";
+  WriteFileBytes(bin / "wine",
+                 "#!/bin/sh\nprintf '%s|%s|%s|%s\\n' \"$*\" \"${WINEDLLOVERRIDES-unset}\" \"$QUORIN_WINE_START_LINE\" "
+                 "\"$QUORIN_COMMAND_LINE\" >> '" +
+                     log + "'\n",
+                 0755);
+  ScopedEnvironment path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
   WriteFileBytes(LauncherPath(), std::string("MZ\x90\0\3\0\0\0", 8), 0755);
 
-  const std::string args = " ,id^a b,auth_key^\"q q\"&1";
-  Json::Value record = Start(args);
-  ASSERT_TRUE(record.isObject());
-  EXPECT_EQ(Strings(record["argv"]), (std::vector<std::string>{wine, LauncherPath(), ",id^a", "b,auth_key^q q&1"}));
-  EXPECT_EQ(record["command_line"].asString(), "\"" + LauncherPath() + "\"" + args);
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  const std::string args = " ,id^a  b,auth_key^\"q\"\t&é";
+  std::string windowsPath = "Z:" + LauncherPath();
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  const std::string line = "\"" + windowsPath + "\"" + args;
+  const std::string handedOver = EncodeStartLine(line) + "|" + line;  // both variables
+  const struct {
+    const char* name;
+    bool prefixExists;
+    const char* userOverrides;
+    std::vector<std::string> runs;  // arguments | WINEDLLOVERRIDES | the line, encoded | plain
+  } cases[] = {
+      {"existing prefix", true, nullptr, {starter + "|unset|" + handedOver}},
+      {"fresh prefix",
+       false,
+       nullptr,
+       {"wineboot.exe --init|mscoree,mshtml=|" + handedOver, starter + "|unset|" + handedOver}},
+      {"fresh prefix, the user's overrides", false, "mshtml=n", {starter + "|mshtml=n|" + handedOver}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir prefix;
+    if (c.prefixExists) WriteFileBytes(prefix / ".update-timestamp", "1676700000\n");
+    ScopedEnvironment winePrefix("WINEPREFIX", prefix.Path().c_str());
+    ScopedEnvironment overrides("WINEDLLOVERRIDES", c.userOverrides);
+    fs::remove(log);
+    StartGameWith(args, m_settings);
+    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_EQ(QuitExitCode(), 16);
+    ClearQuitRequest();
+    std::vector<std::string> runs;
+    for (int i = 0; i < 1000 && runs.size() < c.runs.size(); ++i) {
+      usleep(10000);
+      std::istringstream text(FileExists(log) ? ReadFileBytes(log) : "");
+      runs.clear();
+      for (std::string run; std::getline(text, run);) runs.push_back(run);
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
 }
 
 }  // namespace
