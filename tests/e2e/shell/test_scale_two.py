@@ -1,0 +1,151 @@
+"""The shell on a scale-2 display (GDK_SCALE=2 on a 3840 × 2160 screen, no
+compositing manager): both windows at twice the picture's size in device
+pixels, centred; the picture from the art made at 2x; dragging, the close
+button, the confirmation and a login from the page at their scaled places.
+A screenshot is kept for looking at."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from desktop import BINARY_DIR, SOURCE_DIR, Display, OperatorDemo, Shell, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+SCALE = 2
+SCREEN_W, SCREEN_H = 3840, 2160
+# Logical pixels, as at scale 1.
+WIDTH, HEIGHT = 1334, 725
+LOGIN_BUTTON = (560 + 315, 177 + 354)
+CLOSE_BUTTON = (1208 + 27, 115 + 27)
+PICTURE_POINT = (300, 400)  # opaque picture, see-through panel
+BOX_W, BOX_H = 256, 110
+CONFIRM, CANCEL = (40 + 37, 72 + 13), (140 + 37, 72 + 13)
+DESKTOP = "#208040"
+ART_2X = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155@2x.png")
+ARTIFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
+
+
+def art_pixel(x, y):
+    out = subprocess.run(["convert", ART_2X, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout
+    hexcode = out.strip().splitlines()[-1].split("#")[1][:6]
+    return tuple(int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def close_to(a, b, tolerance=2):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class ScaleTwo(unittest.TestCase):
+    def setUp(self):
+        self.display = Display(SCREEN_W, SCREEN_H, background=DESKTOP)
+        self.addCleanup(self.display.close)
+        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
+        self.addCleanup(self.demo.close)
+        self.shell = Shell(self.display, self.demo.host, extra_env={"GDK_SCALE": str(SCALE)})
+        self.addCleanup(self.shell.close)
+        self.window = self.shell.main_window()
+        size = (WIDTH * SCALE, HEIGHT * SCALE)
+        self.origin = wait_until(lambda: (lambda g: g[:2] if g[2:] == size else None)(self.display.geometry(self.window)),
+                                 what="the main window at twice the picture's size")
+
+    def at(self, point):
+        """A logical point of the window in screen (device) pixels."""
+        return self.origin[0] + SCALE * point[0], self.origin[1] + SCALE * point[1]
+
+    def shell_windows(self):
+        size = (WIDTH * SCALE, HEIGHT * SCALE)
+        return [w for w in self.display.all_windows(self.shell.proc.pid)
+                if self.display.is_mapped(w) and self.display.geometry(w)[2:] == size]
+
+    def wait_for_page(self):
+        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
+        # The page's golden login button, once the browser shows.
+        wait_until(lambda: self.display.pixel(*self.at(LOGIN_BUTTON))[0] > 150, timeout=30, what="the page")
+
+    def box(self):
+        def find():
+            for wid in self.display.all_windows(self.shell.proc.pid):
+                if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W * SCALE, BOX_H * SCALE):
+                    return self.display.geometry(wid)[:2]
+            return None
+        return wait_until(find, what="the confirmation box at twice its size")
+
+    def test_windows_picture_drag_and_close_confirmation(self):
+        self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
+        windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(self.shell_windows()),
+                             what="the main window and the panel")
+        self.assertEqual({self.display.geometry(w)[:2] for w in windows}, {self.origin})
+        self.wait_for_page()
+
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        shot = self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-shell.png"))
+        x0, y0 = self.origin
+        # The picture shows the 2x art's own pixels; outside its outline
+        # the desktop shows.
+        for x, y in [(600, 800), (801, 1203), (2401, 401)]:
+            self.assertTrue(close_to(self.display.pixel(x0 + x, y0 + y, shot), art_pixel(x, y)), (x, y))
+        for x, y in [(1, 1), (2 * WIDTH - 2, 2 * HEIGHT - 2), (1600, 60)]:
+            self.assertEqual(self.display.pixel(x0 + x, y0 + y, shot), (0x20, 0x80, 0x40), (x, y))
+        # Along the crest's outline the shape follows device pixels: within
+        # one logical pixel, the opaque enough pixels show their own colour
+        # and the others the desktop.
+        screen = self.display.pixels()
+        art = subprocess.run(["convert", ART_2X, "-depth", "8", "rgba:-"], check=True, stdout=subprocess.PIPE).stdout
+        checked = 0
+        for y in range(0, 2 * 200, 2):
+            for x in range(0, 2 * 540, 2):
+                block = [(x + dx, y + dy) for dy in (0, 1) for dx in (0, 1)]
+                alphas = [art[(py * 2 * WIDTH + px) * 4 + 3] for px, py in block]
+                if min(alphas) >= 128 or max(alphas) < 128:
+                    continue
+                checked += 1
+                for (px, py), alpha in zip(block, alphas):
+                    got = screen(x0 + px, y0 + py)
+                    if alpha >= 128:
+                        want = tuple(art[(py * 2 * WIDTH + px) * 4:(py * 2 * WIDTH + px) * 4 + 3])
+                        self.assertTrue(close_to(got, want, 3), (px, py, got, want))
+                    else:
+                        self.assertEqual(got, (0x20, 0x80, 0x40), (px, py))
+        self.assertGreater(checked, 20, "logical pixels split by the outline")
+
+        # A drag on the picture moves both windows, in device pixels twice
+        # the logical distance.
+        sx, sy = self.at(PICTURE_POINT)
+        self.display.drag(sx, sy, sx - 200, sy + 100)
+        moved = (x0 - 200, y0 + 100)
+        wait_until(lambda: {self.display.geometry(w)[:2] for w in windows} == {moved}, what="both windows moved")
+        self.origin = moved
+
+        # The close button opens the confirmation centred over the shell;
+        # cancel keeps the shell, confirm quits it with 16.
+        self.display.click(*self.at(CLOSE_BUTTON))
+        bx, by = self.box()
+        self.assertEqual((bx, by), self.at(((WIDTH - BOX_W) // 2, (HEIGHT - BOX_H) // 2)))
+        time.sleep(0.5)  # first paint
+        self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-confirmation.png"))
+        self.display.click(bx + SCALE * CANCEL[0], by + SCALE * CANCEL[1])
+        wait_until(lambda: not any(self.display.geometry(w)[2:] == (BOX_W * SCALE, BOX_H * SCALE)
+                                   for w in self.display.all_windows(self.shell.proc.pid) if self.display.is_mapped(w)),
+                   what="the confirmation to close")
+        time.sleep(0.5)
+        self.assertIsNone(self.shell.proc.poll(), "cancel keeps the shell running")
+        self.display.click(*self.at(CLOSE_BUTTON))
+        bx, by = self.box()
+        time.sleep(0.5)
+        self.display.click(bx + SCALE * CONFIRM[0], by + SCALE * CONFIRM[1])
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_login_from_the_page_starts_the_launcher(self):
+        self.wait_for_page()
+        self.display.click(*self.at(LOGIN_BUTTON))
+        self.assertEqual(self.shell.wait_exit(60), 16)
+        with open(self.shell.record_path) as f:
+            record = json.load(f)
+        self.assertEqual(record["argv"][1], ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig")
+
+
+if __name__ == "__main__":
+    unittest.main()
