@@ -1,5 +1,5 @@
-"""The shell on a scale-2 display (GDK_SCALE=2 on a 3840 × 2160 screen, no
-compositing manager): both windows at twice the picture's size in device
+"""The shell on a scale-2 display (GDK_SCALE=2, or the desktop's setting,
+on a 3840 × 2160 screen, no compositing manager): both windows at twice the picture's size in device
 pixels, centred; the picture from the art made at 2x; dragging, the close
 button, the confirmation and a login from the page at their scaled places.
 A screenshot is kept for looking at."""
@@ -44,7 +44,12 @@ class ScaleTwo(unittest.TestCase):
         self.addCleanup(self.display.close)
         self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
         self.addCleanup(self.demo.close)
-        self.shell = Shell(self.display, self.demo.host, extra_env={"GDK_SCALE": str(SCALE)})
+
+    def start(self, gdk_scale=True):
+        """Starts the shell with GDK_SCALE set, or with it unset."""
+        self.display.env.pop("GDK_SCALE", None)
+        env = {"GDK_SCALE": str(SCALE)} if gdk_scale else {}
+        self.shell = Shell(self.display, self.demo.host, extra_env=env)
         self.addCleanup(self.shell.close)
         self.window = self.shell.main_window()
         size = (WIDTH * SCALE, HEIGHT * SCALE)
@@ -74,6 +79,7 @@ class ScaleTwo(unittest.TestCase):
         return wait_until(find, what="the confirmation box at twice its size")
 
     def test_windows_picture_drag_and_close_confirmation(self):
+        self.start()
         self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
         windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(self.shell_windows()),
                              what="the main window and the panel")
@@ -139,12 +145,32 @@ class ScaleTwo(unittest.TestCase):
         self.assertEqual(self.shell.wait_exit(30), 16)
 
     def test_login_from_the_page_starts_the_launcher(self):
+        self.start()
         self.wait_for_page()
         self.display.click(*self.at(LOGIN_BUTTON))
         self.assertEqual(self.shell.wait_exit(60), 16)
         with open(self.shell.record_path) as f:
             record = json.load(f)
         self.assertEqual(record["argv"][1], ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig")
+
+    def test_the_desktops_own_scale_setting_is_followed(self):
+        # The scale a desktop sets for its programs through XSETTINGS, with
+        # GDK_SCALE unset.
+        settings = os.path.join(self.demo.dir, "xsettingsd.conf")
+        log = os.path.join(self.demo.dir, "xsettingsd.log")
+        with open(settings, "w") as f:
+            f.write("Gdk/WindowScalingFactor %d\n" % SCALE)
+        with open(log, "w") as out:
+            daemon = subprocess.Popen(["xsettingsd", "-c", settings], env=self.display.env, stdout=out,
+                                      stderr=subprocess.STDOUT)
+        self.addCleanup(daemon.wait, 5)
+        self.addCleanup(daemon.terminate)
+        wait_until(lambda: "Took ownership" in (open(log).read()), what="the settings daemon")
+        self.start(gdk_scale=False)
+        self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
+        self.wait_for_page()
+        self.display.click(*self.at(CLOSE_BUTTON))
+        self.box()
 
 
 if __name__ == "__main__":
