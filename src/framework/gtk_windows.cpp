@@ -61,14 +61,16 @@ void SetIconFromModel(GtkTopLevel* top, HICON icon) {
   if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     int w = cairo_image_surface_get_width(surface);
     int h = cairo_image_surface_get_height(surface);
-    // Every pixel of the picture, whatever its scale: the desktop picks the
-    // icon size it shows.
-    cairo_surface_flush(surface);
-    cairo_surface_t* pixels =
-        cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface),
-                                            w, h, cairo_image_surface_get_stride(surface));
-    if (w > 0 && h > 0) pixbuf = gdk_pixbuf_get_from_surface(pixels, 0, 0, w, h);
-    cairo_surface_destroy(pixels);
+    if (w > 0 && h > 0) {
+      // Every pixel of the picture, whatever its scale: the desktop picks
+      // the icon size it shows.
+      cairo_surface_flush(surface);
+      cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface), w, h,
+          cairo_image_surface_get_stride(surface));
+      pixbuf = gdk_pixbuf_get_from_surface(pixels, 0, 0, w, h);
+      cairo_surface_destroy(pixels);
+    }
   }
   gtk_window_set_icon(GTK_WINDOW(top->window), pixbuf);
   if (pixbuf) g_object_unref(pixbuf);
@@ -98,7 +100,8 @@ void SetDeviceBoundingShape(GtkWidget* window, const cairo_region_t* device) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(device, i, &r);
     rects[static_cast<size_t>(i)] = XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                               static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)};
+                                               static_cast<unsigned short>(r.width),
+                                               static_cast<unsigned short>(r.height)};
   }
   // Regions are kept in bands of rows sorted by x, as YXBanded promises.
   XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);

@@ -10,7 +10,8 @@ namespace {
 // The scaled version when it decodes, else the picture itself.
 cairo_surface_t* DecodeEither(HRSRC scaled, int scale, const void* data, size_t size, PictureDecoder decode) {
   if (scaled) {
-    if (cairo_surface_t* surface = decode(LockResource(LoadResource(nullptr, scaled)), SizeofResource(nullptr, scaled))) {
+    const void* bytes = LockResource(LoadResource(nullptr, scaled));
+    if (cairo_surface_t* surface = decode(bytes, SizeofResource(nullptr, scaled))) {
       cairo_surface_set_device_scale(surface, scale, scale);
       return surface;
     }

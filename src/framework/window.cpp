@@ -196,7 +196,8 @@ cairo_surface_t* BackingSurface(HWND topLevel) {
   if (!s) return nullptr;
   int w = std::max<LONG>(1, s->rect.right - s->rect.left), h = std::max<LONG>(1, s->rect.bottom - s->rect.top);
   const int scale = DisplayScale();
-  if (s->backing && (LogicalWidth(s->backing) != w || LogicalHeight(s->backing) != h || SurfaceScale(s->backing) != scale)) {
+  if (s->backing &&
+      (LogicalWidth(s->backing) != w || LogicalHeight(s->backing) != h || SurfaceScale(s->backing) != scale)) {
     cairo_surface_destroy(s->backing);
     s->backing = nullptr;
   }

@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from desktop import BINARY_DIR, SOURCE_DIR, Display, OperatorDemo, Shell, wait_until
+from desktop import BINARY_DIR, SOURCE_DIR, Display, OperatorDemo, Shell, read_text, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 SCALE = 2
@@ -53,8 +53,9 @@ class ScaleTwo(unittest.TestCase):
         self.addCleanup(self.shell.close)
         self.window = self.shell.main_window()
         size = (WIDTH * SCALE, HEIGHT * SCALE)
-        self.origin = wait_until(lambda: (lambda g: g[:2] if g[2:] == size else None)(self.display.geometry(self.window)),
-                                 what="the main window at twice the picture's size")
+        self.origin = wait_until(
+            lambda: (lambda g: g[:2] if g[2:] == size else None)(self.display.geometry(self.window)),
+            what="the main window at twice the picture's size")
 
     def at(self, point):
         """A logical point of the window in screen (device) pixels."""
@@ -165,7 +166,7 @@ class ScaleTwo(unittest.TestCase):
                                       stderr=subprocess.STDOUT)
         self.addCleanup(daemon.wait, 5)
         self.addCleanup(daemon.terminate)
-        wait_until(lambda: "Took ownership" in (open(log).read()), what="the settings daemon")
+        wait_until(lambda: "Took ownership" in (read_text(log) or ""), what="the settings daemon")
         self.start(gdk_scale=False)
         self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
         self.wait_for_page()
