@@ -4,6 +4,7 @@ pixels, centred; the picture from the art made at 2x; dragging, the close
 button, the confirmation and a login from the page at their scaled places.
 A screenshot is kept for looking at."""
 
+import functools
 import json
 import os
 import subprocess
@@ -36,6 +37,27 @@ def art_pixel(x, y):
 
 def close_to(a, b, tolerance=2):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+@functools.lru_cache(maxsize=None)
+def outline_samples():
+    """Pixels of the 2x art along the crest's outline where the pixels of
+    one logical pixel differ in being at least half opaque, as
+    (x, y, (r, g, b, a)): the shape must follow device pixels there."""
+    art = subprocess.run(["convert", ART_2X, "-depth", "8", "rgba:-"], check=True, stdout=subprocess.PIPE).stdout
+    samples = []
+    for y in range(0, 2 * 200, 2):
+        for x in range(0, 2 * 540, 2):
+            block = [(x + dx, y + dy) for dy in (0, 1) for dx in (0, 1)]
+            pixels = [tuple(art[(py * 2 * WIDTH + px) * 4:(py * 2 * WIDTH + px) * 4 + 4]) for px, py in block]
+            if min(p[3] for p in pixels) < 128 <= max(p[3] for p in pixels):
+                samples += [(px, py, p) for (px, py), p in zip(block, pixels)]
+    assert len(samples) > 80, "logical pixels split by the outline"
+    return samples
+
+
+def blended(rgba, under):
+    return tuple(round((c * rgba[3] + u * (255 - rgba[3])) / 255) for c, u in zip(rgba[:3], under))
 
 
 class ScaleTwo(unittest.TestCase):
@@ -71,6 +93,32 @@ class ScaleTwo(unittest.TestCase):
         # The page's golden login button, once the browser shows.
         wait_until(lambda: self.display.pixel(*self.at(LOGIN_BUTTON))[0] > 150, timeout=30, what="the page")
 
+    def outline_problems(self, composited, keep=None):
+        """How the outline differs from the 2x art as it should show: blended
+        over the desktop by a compositing manager; without one, each device
+        pixel either the art's own colour (alpha from 128) or the desktop's."""
+        screen = self.display.pixels(keep)
+        desktop = screen(5, 5)
+        x0, y0 = self.origin
+        problems = []
+        for x, y, rgba in outline_samples():
+            want = blended(rgba, desktop) if composited else (desktop if rgba[3] < 128 else rgba[:3])
+            got = screen(x0 + x, y0 + y)
+            if not close_to(got, want, 3):
+                problems.append("(%d,%d) alpha %d: %s on screen, %s expected" % (x, y, rgba[3], got, want))
+        return problems
+
+    def expect_outline(self, composited, keep=None):
+        problems = []
+
+        def right():
+            problems[:] = self.outline_problems(composited, keep)
+            return not problems
+        try:
+            wait_until(right, timeout=15, what="the outline's rendering")
+        except AssertionError:
+            self.fail("%s outline: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+
     def box(self):
         def find():
             for wid in self.display.all_windows(self.shell.proc.pid):
@@ -96,27 +144,7 @@ class ScaleTwo(unittest.TestCase):
             self.assertTrue(close_to(self.display.pixel(x0 + x, y0 + y, shot), art_pixel(x, y)), (x, y))
         for x, y in [(1, 1), (2 * WIDTH - 2, 2 * HEIGHT - 2), (1600, 60)]:
             self.assertEqual(self.display.pixel(x0 + x, y0 + y, shot), (0x20, 0x80, 0x40), (x, y))
-        # Along the crest's outline the shape follows device pixels: within
-        # one logical pixel, the opaque enough pixels show their own colour
-        # and the others the desktop.
-        screen = self.display.pixels()
-        art = subprocess.run(["convert", ART_2X, "-depth", "8", "rgba:-"], check=True, stdout=subprocess.PIPE).stdout
-        checked = 0
-        for y in range(0, 2 * 200, 2):
-            for x in range(0, 2 * 540, 2):
-                block = [(x + dx, y + dy) for dy in (0, 1) for dx in (0, 1)]
-                alphas = [art[(py * 2 * WIDTH + px) * 4 + 3] for px, py in block]
-                if min(alphas) >= 128 or max(alphas) < 128:
-                    continue
-                checked += 1
-                for (px, py), alpha in zip(block, alphas):
-                    got = screen(x0 + px, y0 + py)
-                    if alpha >= 128:
-                        want = tuple(art[(py * 2 * WIDTH + px) * 4:(py * 2 * WIDTH + px) * 4 + 3])
-                        self.assertTrue(close_to(got, want, 3), (px, py, got, want))
-                    else:
-                        self.assertEqual(got, (0x20, 0x80, 0x40), (px, py))
-        self.assertGreater(checked, 20, "logical pixels split by the outline")
+        self.expect_outline(composited=False)
 
         # A drag on the picture moves both windows, in device pixels twice
         # the logical distance.
@@ -144,6 +172,17 @@ class ScaleTwo(unittest.TestCase):
         time.sleep(0.5)
         self.display.click(bx + SCALE * CONFIRM[0], by + SCALE * CONFIRM[1])
         self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_compositing_manager_coming_and_going(self):
+        # A compositing manager blends the 2x art's soft outline; when it
+        # goes, the outline in device pixels is back.
+        self.start()
+        self.expect_outline(composited=False)
+        self.display.start_compositor()
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        self.expect_outline(composited=True, keep=os.path.join(ARTIFACTS, "scale-two-composited.png"))
+        self.display.stop_compositor()
+        self.expect_outline(composited=False)
 
     def test_login_from_the_page_starts_the_launcher(self):
         self.start()
