@@ -27,7 +27,12 @@ class Backend {
   // when a quit request is pending (see QuitPending()).
   virtual int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
 
+  // In logical pixels, the window model's unit.
   virtual SIZE ScreenSize() = 0;
+  // Device pixels per logical pixel each way (2 on a scale-2 display).
+  // Surfaces the model draws into are made with this many pixels per
+  // logical pixel; it is read when they are made.
+  virtual int DeviceScale() { return 1; }
 
   // Top-level window life; the backend keeps whatever it needs per window.
   virtual void TopLevelCreated(HWND) {}

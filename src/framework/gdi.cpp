@@ -10,7 +10,9 @@
 
 #include "backend.h"
 #include "image_decode.h"
+#include "device_scale.h"
 #include "resources.h"
+#include "scaled_picture.h"
 #include "window.h"
 #include "window_internal.h"
 
@@ -164,7 +166,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto o = std::make_unique<GdiObject>();
   o->type = GdiObject::Bitmap;
-  o->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  o->surface = CreateLogicalSurface(width, height, DisplayScale());
   if (cairo_surface_status(o->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   return NewObject(std::move(o));
 }
@@ -232,8 +234,8 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
   if (o->type == GdiObject::Bitmap && size >= static_cast<int>(sizeof(BITMAP))) {
     auto* bm = static_cast<BITMAP*>(out);
     *bm = BITMAP{};
-    bm->bmWidth = cairo_image_surface_get_width(o->surface);
-    bm->bmHeight = cairo_image_surface_get_height(o->surface);
+    bm->bmWidth = LogicalWidth(o->surface);
+    bm->bmHeight = LogicalHeight(o->surface);
     bm->bmWidthBytes = cairo_image_surface_get_stride(o->surface);
     bm->bmPlanes = 1;
     bm->bmBitsPixel = 32;
@@ -305,7 +307,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xs, int ys, 
   cairo_surface_t* source = SourceOf(src, &origin);
   if (!source || cxs <= 0 || cys <= 0 || cx <= 0 || cy <= 0) return FALSE;
   // Copy the source part first: source and destination may be one surface.
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cxs, cys);
+  cairo_surface_t* part = CreateLogicalSurface(cxs, cys, SurfaceScale(source));
   cairo_t* pc = cairo_create(part);
   cairo_set_source_surface(pc, source, -(origin.x + xs), -(origin.y + ys));
   cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
@@ -415,7 +417,7 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON icon) {
   cairo_t* cr = DcBeginDraw(hDC);
   if (!cr) return FALSE;
   int size = GetSystemMetrics(SM_CXICON);
-  int w = cairo_image_surface_get_width(i->surface), h = cairo_image_surface_get_height(i->surface);
+  int w = LogicalWidth(i->surface), h = LogicalHeight(i->surface);
   cairo_translate(cr, x, y);
   cairo_scale(cr, static_cast<double>(size) / w, static_cast<double>(GetSystemMetrics(SM_CYICON)) / h);
   cairo_set_source_surface(cr, i->surface, 0, 0);
@@ -440,10 +442,7 @@ HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
   auto key = std::make_pair(module, reinterpret_cast<uintptr_t>(name));
   auto it = IconCache().find(key);
   if (it != IconCache().end()) return reinterpret_cast<HICON>(it->second);
-  HRSRC found = FindResourceW(module, name, RT_GROUP_ICON);
-  const void* bytes = LockResource(LoadResource(module, found));
-  if (!bytes) return nullptr;
-  cairo_surface_t* surface = DecodePngToSurface(bytes, SizeofResource(module, found));
+  cairo_surface_t* surface = DecodeResourceAtDisplayScale(module, name, RT_GROUP_ICON, DecodePngToSurface);
   if (!surface) return nullptr;
   HICON icon = CreateIconFromSurface(surface);
   IconCache()[key] = reinterpret_cast<IconObject*>(icon);
@@ -465,10 +464,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
-  HRSRC found = FindResourceW(module, name, RT_BITMAP);
-  const void* bytes = LockResource(LoadResource(module, found));
-  if (!bytes) return nullptr;
-  cairo_surface_t* surface = DecodeBmpToSurface(bytes, SizeofResource(module, found));
+  cairo_surface_t* surface = DecodeResourceAtDisplayScale(module, name, RT_BITMAP, DecodeBmpToSurface);
   if (!surface) return nullptr;
   auto o = std::make_unique<GdiObject>();
   o->type = GdiObject::Bitmap;

@@ -8,7 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "device_scale.h"
 #include "image_decode.h"
+#include "scaled_picture.h"
 
 namespace Gdiplus {
 
@@ -69,7 +71,7 @@ Image::Image(IStream* stream, BOOL) : m_stream(stream) {
     SetStatus(UnknownImageFormat);
     return;
   }
-  m_surface = DecodePngToSurface(bytes.data(), bytes.size());
+  m_surface = DecodeBytesAtDisplayScale(bytes.data(), bytes.size(), DecodePngToSurface);
   if (!m_surface) SetStatus(GenericError);
 }
 
@@ -78,9 +80,9 @@ Image::~Image() {
   if (m_stream) m_stream->Release();
 }
 
-UINT Image::GetWidth() { return m_surface ? static_cast<UINT>(cairo_image_surface_get_width(m_surface)) : 0; }
+UINT Image::GetWidth() { return static_cast<UINT>(LogicalWidth(m_surface)); }
 
-UINT Image::GetHeight() { return m_surface ? static_cast<UINT>(cairo_image_surface_get_height(m_surface)) : 0; }
+UINT Image::GetHeight() { return static_cast<UINT>(LogicalHeight(m_surface)); }
 
 Status Image::GetLastStatus() {
   Status status = m_lastStatus;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "device_scale.h"
 #include "gdi.h"
 #include "gdiplus.h"
 
@@ -12,12 +13,14 @@ namespace Gdiplus {
 
 namespace {
 
-// Exact pixel copies when the placement is a whole-pixel translation;
-// smooth sampling otherwise.
-cairo_filter_t FilterFor(const cairo_matrix_t& m) {
+// Exact pixel copies when the source's pixels land whole on the target's
+// (a whole-pixel translation between surfaces of one scale); smooth
+// sampling otherwise, which also scales a 1× picture up on a 2× surface.
+cairo_filter_t FilterFor(const cairo_matrix_t& m, int sourceScale, int targetScale) {
   bool translationOnly = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0;
-  bool wholePixels = std::floor(m.x0) == m.x0 && std::floor(m.y0) == m.y0;
-  return translationOnly && wholePixels ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
+  double x0 = m.x0 * targetScale, y0 = m.y0 * targetScale;
+  bool wholePixels = std::floor(x0) == x0 && std::floor(y0) == y0;
+  return translationOnly && wholePixels && sourceScale == targetScale ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
 }
 
 // Paints the width × height pixels of `source` with the placement
@@ -41,7 +44,7 @@ Status Composite(HDC hdc, cairo_surface_t* source, int width, int height, const 
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_matrix_t device;
   cairo_get_matrix(cr, &device);
-  cairo_pattern_set_filter(pattern, FilterFor(device));
+  cairo_pattern_set_filter(pattern, FilterFor(device, SurfaceScale(source), SurfaceScale(cairo_get_target(cr))));
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_fill(cr);
   cairo_restore(cr);
@@ -61,8 +64,8 @@ Status Graphics::DrawImage(Image* image, const Point* points, int count) {
   if (!image || !points || count != 3 || !m_hdc) return SetStatus(InvalidParameter);
   cairo_surface_t* surface = image->Surface();
   if (!surface) return SetStatus(InvalidParameter);
-  int width = cairo_image_surface_get_width(surface);
-  int height = cairo_image_surface_get_height(surface);
+  int width = LogicalWidth(surface);
+  int height = LogicalHeight(surface);
   double w = width, h = height;
   // Image (u, v) maps to p0 + u/w * (p1 - p0) + v/h * (p2 - p0).
   cairo_matrix_t placement;
@@ -82,8 +85,8 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, int srcx, int srcy, i
   // Only the part of the source rectangle that lies on the image is
   // sampled, so scaling never blends in neighbouring rows (other frames of
   // a sprite strip).
-  int imageW = cairo_image_surface_get_width(surface);
-  int imageH = cairo_image_surface_get_height(surface);
+  int imageW = LogicalWidth(surface);
+  int imageH = LogicalHeight(surface);
   int left = srcx < 0 ? 0 : srcx, top = srcy < 0 ? 0 : srcy;
   int right = srcx + srcwidth > imageW ? imageW : srcx + srcwidth;
   int bottom = srcy + srcheight > imageH ? imageH : srcy + srcheight;

@@ -6,7 +6,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "gtk_toplevel.h"
 #include "runtime.h"
@@ -45,6 +45,12 @@ void OnMessageBoxResponse(GtkDialog*, gint response, gpointer data) { *static_ca
 GtkBackend::GtkBackend() {
   if (GdkScreen* screen = gdk_screen_get_default())
     g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+  // The desktop's integer scale as GTK has it: GDK_SCALE, or the desktop's
+  // own setting read through XSETTINGS. Surfaces made later keep the scale
+  // of their making, so it is read once.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, 0, 0) : nullptr;
+  m_scale = monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
 GtkBackend::~GtkBackend() {
@@ -58,9 +64,6 @@ GtkBackend::~GtkBackend() {
 
 GtkBackend* GtkBackend::Install(const char* programName) {
   if (programName) g_set_prgname(programName);
-  // The shell lays out in device pixels; the user's own choice is kept.
-  setenv("GDK_SCALE", "1", 0);
-  setenv("GDK_DPI_SCALE", "1", 0);
   // Two windows that keep each other in place need absolute positions,
   // which only X11 gives (through XWayland under a Wayland session).
   gdk_set_allowed_backends("x11");
@@ -92,6 +95,7 @@ void GtkBackend::Wake() { g_main_context_wakeup(nullptr); }
 uint64_t GtkBackend::NowMs() { return static_cast<uint64_t>(g_get_monotonic_time() / 1000); }
 
 SIZE GtkBackend::ScreenSize() {
+  // GDK gives the geometry in logical pixels, the window model's unit.
   // Window positions are relative to the monitor at the origin, as the
   // primary monitor's are on the platform the shell was shaped for.
   GdkDisplay* display = gdk_display_get_default();

@@ -16,7 +16,9 @@ class GtkBackend : public Backend {
  public:
   GtkBackend();
   ~GtkBackend() override;
-  // Starts GTK on X11 in device pixels and makes a new gtk backend current.
+  // Starts GTK on X11 at the desktop's scale and makes a new gtk backend
+  // current: the windows' coordinates are logical pixels, and each is
+  // DeviceScale() device pixels each way.
   // Answers null, installing nothing, when no display can be opened.
   // programName, when given, names the program to the desktop: the
   // windows' WM_CLASS (both parts), which task bars match against the
@@ -29,6 +31,7 @@ class GtkBackend : public Backend {
   uint64_t NowMs() override;
   int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
   SIZE ScreenSize() override;
+  int DeviceScale() override { return m_scale; }
 
   void TopLevelCreated(HWND hwnd) override;
   void TopLevelDestroyed(HWND hwnd) override;
@@ -43,15 +46,17 @@ class GtkBackend : public Backend {
   void* ToolkitWindowOf(HWND hwnd) const;
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();
+  // Sets a window's input and bounding shapes from its picture.
+  void ApplyShapes(GtkTopLevel* top);
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
   // The nearest window with a toolkit window, walking up from hwnd.
   GtkTopLevel* FindForOwner(HWND hwnd) const;
-  void ApplyShapes(GtkTopLevel* top);
   void ApplyStacking();
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
+  int m_scale = 1;
 };

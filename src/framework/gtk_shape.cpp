@@ -77,6 +77,9 @@ cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  cairo_surface_set_device_scale(copy, sx, sy);
   if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
     cairo_t* cr = cairo_create(copy);
     cairo_set_source_surface(cr, surface, 0, 0);
@@ -105,4 +108,38 @@ cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
   }
   cairo_surface_mark_dirty(copy);
   return copy;
+}
+
+namespace {
+
+// Each rectangle of `from` mapped by `map`, united.
+template <typename Map>
+cairo_region_t* MapRectangles(const cairo_region_t* from, Map map) {
+  const int count = from ? cairo_region_num_rectangles(from) : 0;
+  std::vector<cairo_rectangle_int_t> rects(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    cairo_region_get_rectangle(from, i, &rects[static_cast<size_t>(i)]);
+    map(&rects[static_cast<size_t>(i)]);
+  }
+  return cairo_region_create_rectangles(rects.data(), count);
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+cairo_region_t* LogicalRegionCovering(const cairo_region_t* device, int scale) {
+  scale = std::max(1, scale);
+  return MapRectangles(device, [scale](cairo_rectangle_int_t* r) {
+    const int x0 = FloorDiv(r->x, scale), y0 = FloorDiv(r->y, scale);
+    const int x1 = -FloorDiv(-(r->x + r->width), scale), y1 = -FloorDiv(-(r->y + r->height), scale);
+    *r = cairo_rectangle_int_t{x0, y0, x1 - x0, y1 - y0};
+  });
+}
+
+cairo_region_t* DeviceRegionOf(const cairo_region_t* logical, int scale) {
+  scale = std::max(1, scale);
+  return MapRectangles(logical, [scale](cairo_rectangle_int_t* r) {
+    *r = cairo_rectangle_int_t{r->x * scale, r->y * scale, r->width * scale, r->height * scale};
+  });
 }

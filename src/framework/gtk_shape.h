@@ -25,6 +25,13 @@ cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha = 1
 // An opaque (RGB24) copy of an ARGB32 image surface in which each pixel
 // has its own colour: the premultiplied colour divided by its alpha, so
 // that a translucent pixel is not darkened when shown without blending.
-// Fully transparent pixels are black. An RGB24 surface is copied as it
-// is; a null or non-image surface gives null. The caller destroys it.
+// Fully transparent pixels are black. The copy keeps the surface's device
+// scale. An RGB24 surface is copied as it is; a null or non-image surface
+// gives null. The caller destroys it.
 cairo_surface_t* UnblendedCopy(cairo_surface_t* surface);
+
+// Regions between device pixels and the logical pixels of a window at
+// `scale`. The logical pixels that any pixel of `device` touches (what the
+// pointer may reach), and the device pixels of a logical region.
+cairo_region_t* LogicalRegionCovering(const cairo_region_t* device, int scale);
+cairo_region_t* DeviceRegionOf(const cairo_region_t* logical, int scale);

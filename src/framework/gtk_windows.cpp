@@ -1,6 +1,7 @@
 // The gtk backend's windows: one undecorated GtkWindow per top-level,
 // placed, shown, stacked and shaped as the window model says, showing the
 // model's presented surface.
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -60,7 +61,16 @@ void SetIconFromModel(GtkTopLevel* top, HICON icon) {
   if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     int w = cairo_image_surface_get_width(surface);
     int h = cairo_image_surface_get_height(surface);
-    if (w > 0 && h > 0) pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, w, h);
+    if (w > 0 && h > 0) {
+      // Every pixel of the picture, whatever its scale: the desktop picks
+      // the icon size it shows.
+      cairo_surface_flush(surface);
+      cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface), w, h,
+          cairo_image_surface_get_stride(surface));
+      pixbuf = gdk_pixbuf_get_from_surface(pixels, 0, 0, w, h);
+      cairo_surface_destroy(pixels);
+    }
   }
   gtk_window_set_icon(GTK_WINDOW(top->window), pixbuf);
   if (pixbuf) g_object_unref(pixbuf);
@@ -69,6 +79,37 @@ void SetIconFromModel(GtkTopLevel* top, HICON icon) {
 bool GdkStateIconified(GtkWidget* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+// X takes shapes in device pixels, and GDK multiplies a region by the
+// window's scale, so a picture's outline would come out in steps of a
+// logical pixel: on a scaled display the bounding shape goes to X as it is.
+// Null clears it. Unrealized windows get it when realized.
+void SetDeviceBoundingShape(GtkWidget* window, const cairo_region_t* device) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (!gdkWindow) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  const Window xid = GDK_WINDOW_XID(gdkWindow);
+  if (!device) {
+    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    return;
+  }
+  const int count = cairo_region_num_rectangles(device);
+  std::vector<XRectangle> rects(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(device, i, &r);
+    rects[static_cast<size_t>(i)] = XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                               static_cast<unsigned short>(r.width),
+                                               static_cast<unsigned short>(r.height)};
+  }
+  // Regions are kept in bands of rows sorted by x, as YXBanded promises.
+  XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+}
+
+void OnRealize(GtkWidget*, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  top->backend->ApplyShapes(top);
 }
 
 void RemoveNativeWidgets(GtkTopLevel* top, const std::vector<NativeChild>* keep) {
@@ -101,6 +142,7 @@ void GtkBackend::TopLevelCreated(HWND hwnd) {
   gtk_container_add(GTK_CONTAINER(top->window), top->fixed);
   gtk_widget_show(top->fixed);
   g_signal_connect(top->window, "draw", G_CALLBACK(OnDraw), top.get());
+  if (m_scale > 1) g_signal_connect_after(top->window, "realize", G_CALLBACK(OnRealize), top.get());
   ConnectTopLevelEvents(top.get());
   m_windows[hwnd] = std::move(top);
 }
@@ -207,29 +249,31 @@ void GtkBackend::ApplyShapes(GtkTopLevel* top) {
   // native children (which draw their own pixels over transparent ones).
   // Without a compositing manager the screen shows the opaque enough
   // pixels and the children; X then also keeps the pointer within those.
-  std::vector<cairo_rectangle_int_t> children;
+  // The pixel regions are in device pixels, the children and the input
+  // shape in logical ones.
+  cairo_region_t* children = cairo_region_create();
   for (const NativeChild& child : NativeChildrenOf(top->hwnd)) {
     if (!child.shown || !child.widget) continue;
     cairo_rectangle_int_t r{child.rect.left, child.rect.top, child.rect.right - child.rect.left,
                             child.rect.bottom - child.rect.top};
-    if (r.width > 0 && r.height > 0) children.push_back(r);
+    if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(children, &r);
   }
-  auto withChildren = [&children](const cairo_region_t* pixels) {
-    cairo_region_t* shape = cairo_region_copy(pixels);
-    for (const cairo_rectangle_int_t& r : children) cairo_region_union_rectangle(shape, &r);
-    return shape;
-  };
-  cairo_region_t* input = withChildren(top->visibleRegion);
+  cairo_region_t* input = LogicalRegionCovering(top->visibleRegion, m_scale);
+  cairo_region_union(input, children);
   gtk_widget_input_shape_combine_region(top->window, input);
   cairo_region_destroy(input);
-  if (Composited(top->window)) {
-    // The alpha channel gives the outline.
-    gtk_widget_shape_combine_region(top->window, nullptr);
-    return;
+  // With a compositing manager the alpha channel gives the outline.
+  cairo_region_t* bounding = nullptr;
+  if (!Composited(top->window)) {
+    bounding = DeviceRegionOf(children, m_scale);
+    cairo_region_union(bounding, top->solidRegion);
   }
-  cairo_region_t* bounding = withChildren(top->solidRegion);
-  gtk_widget_shape_combine_region(top->window, bounding);
-  cairo_region_destroy(bounding);
+  cairo_region_destroy(children);
+  if (m_scale > 1)
+    SetDeviceBoundingShape(top->window, bounding);
+  else
+    gtk_widget_shape_combine_region(top->window, bounding);
+  if (bounding) cairo_region_destroy(bounding);
 }
 
 void GtkBackend::RefreshAllShapes() {

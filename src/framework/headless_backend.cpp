@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device_scale.h"
 #include "input.h"
 #include "runtime.h"
 #include "window.h"
@@ -101,9 +102,8 @@ uint32_t HeadlessBackend::ScreenPixel(int x, int y) {
     cairo_surface_t* s = PresentedSurface(top);
     if (!s) continue;
     int px = x - wr.left, py = y - wr.top;
-    if (px >= cairo_image_surface_get_width(s) || py >= cairo_image_surface_get_height(s)) continue;
-    cairo_surface_flush(s);
-    uint32_t v = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + py * cairo_image_surface_get_stride(s))[px];
+    if (px >= LogicalWidth(s) || py >= LogicalHeight(s)) continue;
+    uint32_t v = MostOpaquePixelAt(s, px, py);
     double a = (v >> 24) / 255.0;
     // Premultiplied "over".
     r = ((v >> 16) & 0xFF) + r * (1 - a);

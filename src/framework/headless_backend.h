@@ -24,6 +24,7 @@ class HeadlessBackend : public Backend {
   uint64_t NowMs() override { return m_now; }
   int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
   SIZE ScreenSize() override { return m_screen; }
+  int DeviceScale() override { return m_scale; }
   void SetCursorShape(HWND, uintptr_t cursorId) override { m_cursor = cursorId; }
 
   // Input, in screen pixels. Each call delivers at once.
@@ -53,14 +54,18 @@ class HeadlessBackend : public Backend {
   // How boxes are answered (default: IDOK).
   void SetMessageBoxAnswer(std::function<int(const MessageBoxRecord&)> answer) { m_answer = std::move(answer); }
 
-  // What the screen shows at a point: the top-level windows composed over
-  // a black desktop, as 0xAARRGGBB.
+  // A display of that scale for the surfaces made from here on.
+  void SetDeviceScale(int scale) { m_scale = scale; }
+
+  // What the screen shows at a logical point: the top-level windows
+  // composed over a black desktop, as 0xAARRGGBB.
   uint32_t ScreenPixel(int x, int y);
   uintptr_t CursorShape() const { return m_cursor; }
   POINT PointerPosition() const { return m_pointer; }
 
  private:
   SIZE m_screen;
+  int m_scale = 1;
   uint64_t m_now = 1000;
   POINT m_pointer{0, 0};
   bool m_buttonDown = false;

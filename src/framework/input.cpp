@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "device_scale.h"
 #include "runtime.h"
 #include "window.h"
 #include "window_internal.h"
@@ -45,13 +46,7 @@ constexpr int kHoverDistance = 4;
 bool Disabled(HWND top) { return !IsWindowEnabled(top); }
 
 uint32_t PresentedPixel(HWND top, int x, int y) {
-  cairo_surface_t* surface = PresentedSurface(top);
-  if (!surface) return 0;
-  int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-  cairo_surface_flush(surface);
-  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-  return reinterpret_cast<const uint32_t*>(row)[x];
+  return MostOpaquePixelAt(PresentedSurface(top), x, y);
 }
 
 // The deepest visible child of the top-level under a screen point, and

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend.h"
+#include "device_scale.h"
 #include "window.h"
 #include "window_internal.h"
 
@@ -28,7 +29,7 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
   GetWindowRect(hWnd, &r);
   int w = psize ? psize->cx : r.right - r.left, h = psize ? psize->cy : r.bottom - r.top;
   if (w <= 0 || h <= 0) return FALSE;
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* picture = CreateLogicalSurface(w, h, DisplayScale());
   if (hdcSrc) {
     cairo_surface_t* source = BitmapSurface(DcSelectedBitmap(hdcSrc));
     if (!source) {

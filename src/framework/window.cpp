@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "device_scale.h"
 #include "runtime.h"
 #include "window_internal.h"
 #include "window_query.h"
@@ -194,11 +195,13 @@ cairo_surface_t* BackingSurface(HWND topLevel) {
   WindowState* s = StateOf(topLevel);
   if (!s) return nullptr;
   int w = std::max<LONG>(1, s->rect.right - s->rect.left), h = std::max<LONG>(1, s->rect.bottom - s->rect.top);
-  if (s->backing && (cairo_image_surface_get_width(s->backing) != w || cairo_image_surface_get_height(s->backing) != h)) {
+  const int scale = DisplayScale();
+  if (s->backing &&
+      (LogicalWidth(s->backing) != w || LogicalHeight(s->backing) != h || SurfaceScale(s->backing) != scale)) {
     cairo_surface_destroy(s->backing);
     s->backing = nullptr;
   }
-  if (!s->backing) s->backing = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (!s->backing) s->backing = CreateLogicalSurface(w, h, scale);
   return s->backing;
 }
 
@@ -220,7 +223,7 @@ void Present(WindowState* s) {
       cairo_surface_t* src = BackingSurface(s->hwnd);
       cairo_surface_flush(src);
       int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
-      cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_surface_t* out = CreateSurfaceLike(src);
       cairo_surface_flush(out);
       const unsigned char* sp = cairo_image_surface_get_data(src);
       unsigned char* dp = cairo_image_surface_get_data(out);

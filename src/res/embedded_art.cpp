@@ -24,6 +24,13 @@ QUORIN_EMBED(quorin_art_confirm, "confirm_175.png")
 QUORIN_EMBED(quorin_art_cancel, "cancel_176.png")
 QUORIN_EMBED(quorin_art_backdrop, "confirm_backdrop_177.bmp")
 QUORIN_EMBED(quorin_art_icon, "icon_128.png")
+QUORIN_EMBED(quorin_art_background_2x, "background_155@2x.png")
+QUORIN_EMBED(quorin_art_close_2x, "close_160@2x.png")
+QUORIN_EMBED(quorin_art_minimise_2x, "minimise_162@2x.png")
+QUORIN_EMBED(quorin_art_confirm_2x, "confirm_175@2x.png")
+QUORIN_EMBED(quorin_art_cancel_2x, "cancel_176@2x.png")
+QUORIN_EMBED(quorin_art_backdrop_2x, "confirm_backdrop_177@2x.bmp")
+QUORIN_EMBED(quorin_art_icon_2x, "icon_128@2x.png")
 
 EmbeddedFile BackgroundPng() { return quorin_art_background_file(); }
 EmbeddedFile CloseStripPng() { return quorin_art_close_file(); }
@@ -32,3 +39,10 @@ EmbeddedFile ConfirmStripPng() { return quorin_art_confirm_file(); }
 EmbeddedFile CancelStripPng() { return quorin_art_cancel_file(); }
 EmbeddedFile ConfirmBackdropBmp() { return quorin_art_backdrop_file(); }
 EmbeddedFile IconPng() { return quorin_art_icon_file(); }
+EmbeddedFile BackgroundPng2x() { return quorin_art_background_2x_file(); }
+EmbeddedFile CloseStripPng2x() { return quorin_art_close_2x_file(); }
+EmbeddedFile MinimiseStripPng2x() { return quorin_art_minimise_2x_file(); }
+EmbeddedFile ConfirmStripPng2x() { return quorin_art_confirm_2x_file(); }
+EmbeddedFile CancelStripPng2x() { return quorin_art_cancel_2x_file(); }
+EmbeddedFile ConfirmBackdropBmp2x() { return quorin_art_backdrop_2x_file(); }
+EmbeddedFile IconPng2x() { return quorin_art_icon_2x_file(); }

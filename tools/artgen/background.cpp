@@ -343,8 +343,8 @@ void PaintRim(cairo_t* cr) {
 
 }  // namespace
 
-cairo_surface_t* PaintBackground() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+cairo_surface_t* PaintBackground(int scale) {
+  cairo_surface_t* surface = NewPicture(CAIRO_FORMAT_ARGB32, kWidth, kHeight, scale);
   cairo_t* cr = cairo_create(surface);
 
   // Everything of the body is drawn clipped to the outline.
@@ -367,7 +367,7 @@ cairo_surface_t* PaintBackground() {
   PaintPanel(cr);
 
   // The soft edge: a translucent blue-gold glow around the outline.
-  cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+  cairo_surface_t* shape = NewPicture(CAIRO_FORMAT_A8, kWidth, kHeight, scale);
   cairo_t* sc = cairo_create(shape);
   OutlinePath(sc);
   cairo_set_fill_rule(sc, CAIRO_FILL_RULE_WINDING);

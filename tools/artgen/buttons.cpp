@@ -89,8 +89,8 @@ void Medallion(cairo_t* cr, double size, double top, double radius, Frame frame,
   cairo_pattern_destroy(gold);
 }
 
-cairo_surface_t* MedallionStrip(int size, double radius, const DiscColours colours[3], const Glyph& glyph) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size * 4);
+cairo_surface_t* MedallionStrip(int scale, int size, double radius, const DiscColours colours[3], const Glyph& glyph) {
+  cairo_surface_t* surface = NewPicture(CAIRO_FORMAT_ARGB32, size, size * 4, scale);
   cairo_t* cr = cairo_create(surface);
   for (int frame = kNormal; frame <= kDisabled; ++frame) {
     cairo_save(cr);
@@ -158,8 +158,8 @@ void Bar(cairo_t* cr, double top, Frame frame, const BarStyle& style, const std:
   CentredText(cr, label, w / 2, top + 4 + shift, text);
 }
 
-cairo_surface_t* BarStrip(const BarStyle& style, const std::string& label) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 74, 104);
+cairo_surface_t* BarStrip(int scale, const BarStyle& style, const std::string& label) {
+  cairo_surface_t* surface = NewPicture(CAIRO_FORMAT_ARGB32, 74, 104, scale);
   cairo_t* cr = cairo_create(surface);
   for (int frame = kNormal; frame <= kDisabled; ++frame) {
     cairo_save(cr);
@@ -200,17 +200,17 @@ cairo_surface_t* WithHardEdges(cairo_surface_t* surface) {
   return surface;
 }
 
-cairo_surface_t* PaintMinimiseStrip() {
+cairo_surface_t* PaintMinimiseStrip(int scale) {
   const DiscColours blue[3] = {{0x3563C0, 0x0B1D4A}, {0x4C86EA, 0x163A82}, {0x1A3C86, 0x061232}};
-  return WithHardEdges(MedallionStrip(39, 15, blue, [](cairo_t* cr, double cx, double cy) {
+  return WithHardEdges(MedallionStrip(scale, 39, 15, blue, [](cairo_t* cr, double cx, double cy) {
     cairo_move_to(cr, cx - 6, cy + 1);
     cairo_line_to(cr, cx + 6, cy + 1);
   }));
 }
 
-cairo_surface_t* PaintCloseStrip() {
+cairo_surface_t* PaintCloseStrip(int scale) {
   const DiscColours red[3] = {{0xA8322A, 0x3C0707}, {0xD9483A, 0x5E0D0D}, {0x6E1A16, 0x260404}};
-  return WithHardEdges(MedallionStrip(54, 21, red, [](cairo_t* cr, double cx, double cy) {
+  return WithHardEdges(MedallionStrip(scale, 54, 21, red, [](cairo_t* cr, double cx, double cy) {
     cairo_move_to(cr, cx - 7, cy - 7);
     cairo_line_to(cr, cx + 7, cy + 7);
     cairo_move_to(cr, cx + 7, cy - 7);
@@ -218,12 +218,12 @@ cairo_surface_t* PaintCloseStrip() {
   }));
 }
 
-cairo_surface_t* PaintConfirmStrip() {
-  return BarStrip(BarStyle{0xFBE3A0, 0xD49B36, 0x9A6518, 0x3A2205, 0xFFF1C8}, "确定");
+cairo_surface_t* PaintConfirmStrip(int scale) {
+  return BarStrip(scale, BarStyle{0xFBE3A0, 0xD49B36, 0x9A6518, 0x3A2205, 0xFFF1C8}, "确定");
 }
 
-cairo_surface_t* PaintCancelStrip() {
-  return BarStrip(BarStyle{0x5C84CF, 0x28489A, 0x142A5A, 0xF6EACB, 0x050B1C}, "取消");
+cairo_surface_t* PaintCancelStrip(int scale) {
+  return BarStrip(scale, BarStyle{0x5C84CF, 0x28489A, 0x142A5A, 0xF6EACB, 0x050B1C}, "取消");
 }
 
 }  // namespace art

@@ -8,9 +8,9 @@
 
 namespace art {
 
-cairo_surface_t* PaintConfirmBackdrop() {
+cairo_surface_t* PaintConfirmBackdrop(int scale) {
   const int w = 256, h = 110;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* surface = NewPicture(CAIRO_FORMAT_ARGB32, w, h, scale);
   cairo_t* cr = cairo_create(surface);
 
   cairo_pattern_t* plate = VerticalGradient(0, h, Hex(0x142C60), Hex(0x050D24));

@@ -23,13 +23,17 @@ bool Save(cairo_surface_t* surface, const std::string& path, bool bmp) {
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : "src/res/art";
   bool ok = true;
-  ok &= Save(art::PaintBackground(), dir + "/background_155.png", false);
-  ok &= Save(art::PaintCloseStrip(), dir + "/close_160.png", false);
-  ok &= Save(art::PaintMinimiseStrip(), dir + "/minimise_162.png", false);
-  ok &= Save(art::PaintConfirmStrip(), dir + "/confirm_175.png", false);
-  ok &= Save(art::PaintCancelStrip(), dir + "/cancel_176.png", false);
-  ok &= Save(art::PaintConfirmBackdrop(), dir + "/confirm_backdrop_177.bmp", true);
-  ok &= Save(art::PaintIcon(64), dir + "/icon_128.png", false);
+  // Each picture at 1× and, for scale-2 displays, at 2× ("name@2x.ext").
+  for (int scale : {1, 2}) {
+    const std::string at = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
+    ok &= Save(art::PaintBackground(scale), dir + "/background_155" + at + ".png", false);
+    ok &= Save(art::PaintCloseStrip(scale), dir + "/close_160" + at + ".png", false);
+    ok &= Save(art::PaintMinimiseStrip(scale), dir + "/minimise_162" + at + ".png", false);
+    ok &= Save(art::PaintConfirmStrip(scale), dir + "/confirm_175" + at + ".png", false);
+    ok &= Save(art::PaintCancelStrip(scale), dir + "/cancel_176" + at + ".png", false);
+    ok &= Save(art::PaintConfirmBackdrop(scale), dir + "/confirm_backdrop_177" + at + ".bmp", true);
+    ok &= Save(art::PaintIcon(64 * scale), dir + "/icon_128" + at + ".png", false);
+  }
   // The desktop's icon theme (hicolor) at its usual application sizes.
   for (int size : {16, 24, 32, 48, 64, 128, 256})
     ok &= Save(art::PaintIcon(size), dir + "/hicolor/" + std::to_string(size) + ".png", false);

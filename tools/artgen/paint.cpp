@@ -113,9 +113,22 @@ void Transpose(const std::vector<float>& in, std::vector<float>& out, int w, int
 
 }  // namespace
 
+cairo_surface_t* NewPicture(cairo_format_t format, int width, int height, int scale) {
+  cairo_surface_t* surface = cairo_image_surface_create(format, width * scale, height * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  return surface;
+}
+
+int ScaleOf(cairo_surface_t* surface) {
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return std::max(1, static_cast<int>(std::lround(sx)));
+}
+
 void PaintGlowUnder(cairo_surface_t* target, cairo_surface_t* shape, double radius, Colour colour) {
   int w = cairo_image_surface_get_width(shape), h = cairo_image_surface_get_height(shape);
-  cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  const int scale = ScaleOf(shape);
+  cairo_surface_t* alpha = NewPicture(CAIRO_FORMAT_A8, w / scale, h / scale, scale);
   cairo_t* cr = cairo_create(alpha);
   cairo_set_source_surface(cr, shape, 0, 0);
   cairo_paint(cr);
@@ -128,7 +141,7 @@ void PaintGlowUnder(cairo_surface_t* target, cairo_surface_t* shape, double radi
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) plane[static_cast<size_t>(y) * w + x] = data[y * stride + x] / 255.0f;
   // Three box passes each way approximate a Gaussian blur.
-  int r = std::max(1, static_cast<int>(radius / 3));
+  int r = std::max(1, static_cast<int>(radius * scale / 3));
   for (int pass = 0; pass < 3; ++pass) BoxBlurRows(plane, w, h, r);
   Transpose(plane, turned, w, h);
   for (int pass = 0; pass < 3; ++pass) BoxBlurRows(turned, h, w, r);
@@ -161,6 +174,11 @@ void ClearFaintPixels(cairo_surface_t* surface, int threshold) {
 }
 
 void Desaturate(cairo_surface_t* surface, int x0, int y0, int w, int h, double amount) {
+  const int scale = ScaleOf(surface);
+  x0 *= scale;
+  y0 *= scale;
+  w *= scale;
+  h *= scale;
   cairo_surface_flush(surface);
   int stride = cairo_image_surface_get_stride(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);

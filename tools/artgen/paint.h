@@ -22,6 +22,12 @@ void AddStop(cairo_pattern_t* p, double offset, Colour c);
 cairo_pattern_t* GoldGradient(double y0, double y1, double brightness = 1.0);
 cairo_pattern_t* VerticalGradient(double y0, double y1, Colour top, Colour bottom);
 
+// A cleared surface of width × height pixels at `scale`: scale × scale
+// pixels each, drawn in the unscaled coordinates (cairo's device scale).
+cairo_surface_t* NewPicture(cairo_format_t format, int width, int height, int scale);
+// A surface's device scale as a whole number.
+int ScaleOf(cairo_surface_t* surface);
+
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
 // Text centred on (cx, top). `font` is a Pango description such as
@@ -38,15 +44,17 @@ struct TextStyle {
 // Answers the text's height.
 double CentredText(cairo_t* cr, const std::string& utf8, double cx, double top, const TextStyle& style);
 
-// A glow around whatever `shape` (an A8 or ARGB surface) covers: its alpha
-// blurred by `radius`, tinted `colour`, drawn under the current contents.
+// A glow around whatever `shape` (an A8 or ARGB surface of the target's
+// size and scale) covers: its alpha blurred by `radius` unscaled pixels,
+// tinted `colour`, drawn under the current contents.
 void PaintGlowUnder(cairo_surface_t* target, cairo_surface_t* shape, double radius, Colour colour);
 
 // Pixels whose alpha is below `threshold` become fully transparent, so the
 // picture's see-through parts are exactly transparent.
 void ClearFaintPixels(cairo_surface_t* surface, int threshold);
 
-// Grey version of a picture (for the disabled frames).
+// Grey version of a picture (for the disabled frames); the rectangle in
+// unscaled pixels.
 void Desaturate(cairo_surface_t* surface, int x, int y, int w, int h, double amount);
 
 bool WritePng(cairo_surface_t* surface, const std::string& path);

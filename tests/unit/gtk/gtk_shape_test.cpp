@@ -202,4 +202,80 @@ TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
   EXPECT_EQ(UnblendedCopy(nullptr), nullptr);
 }
 
+// Rectangles in device pixels at scale 2 and the logical pixels they
+// touch: a half-covered logical pixel belongs to the window, so edges round
+// outwards; rectangles left or above the origin keep their signs.
+TEST(LogicalRegionCovering, RoundsEachRectangleOutwards) {
+  struct Case {
+    cairo_rectangle_int_t device;
+    int scale;
+    cairo_rectangle_int_t logical;
+  };
+  const Case cases[] = {
+      {{0, 0, 2, 2}, 2, {0, 0, 1, 1}},    // one whole logical pixel
+      {{1, 1, 1, 1}, 2, {0, 0, 1, 1}},    // a quarter of it
+      {{3, 0, 2, 1}, 2, {1, 0, 2, 1}},    // straddles two logical pixels
+      {{5, 7, 6, 1}, 2, {2, 3, 4, 1}},    // odd edges both sides
+      {{-3, -1, 2, 2}, 2, {-2, -1, 2, 2}},  // left of and above the origin
+      {{4, 4, 3, 3}, 3, {1, 1, 2, 2}},    // scale 3
+      {{5, 6, 7, 8}, 1, {5, 6, 7, 8}},    // scale 1 changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.device.x << "," << c.device.y << " " << c.device.width << "x"
+                                    << c.device.height << " at " << c.scale);
+    Region device(cairo_region_create_rectangle(&c.device));
+    Region logical(LogicalRegionCovering(device.region, c.scale));
+    Region expected(cairo_region_create_rectangle(&c.logical));
+    EXPECT_TRUE(cairo_region_equal(logical.region, expected.region));
+  }
+}
+
+TEST(LogicalRegionCovering, PictureAtScaleTwoCoversTheLogicalPixelsWithAnyVisiblePart) {
+  // A disc with soft edges at 2x, and the logical pixels any part of which
+  // is visible, worked out pixel by pixel.
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 38, 30));
+  cairo_t* cr = cairo_create(s.surface);
+  cairo_arc(cr, 17.3, 14.6, 11.2, 0, 6.2832);
+  cairo_set_source_rgba(cr, 0.5, 0.2, 0.1, 0.8);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s.surface);
+  Region device(RegionOfVisiblePixels(s.surface));
+  Region logical(LogicalRegionCovering(device.region, 2));
+  const auto* data = cairo_image_surface_get_data(s.surface);
+  const int stride = cairo_image_surface_get_stride(s.surface);
+  int wrong = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 19; ++x) {
+      bool any = false;
+      for (int d = 0; d < 4; ++d)
+        any |= (reinterpret_cast<const uint32_t*>(data + (2 * y + d / 2) * stride)[2 * x + d % 2] >> 24) != 0;
+      if (any != static_cast<bool>(cairo_region_contains_point(logical.region, x, y))) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(DeviceRegionOf, MultipliesEveryEdge) {
+  cairo_rectangle_int_t rects[] = {{0, 0, 3, 1}, {5, 2, 1, 4}};
+  Region logical(cairo_region_create_rectangles(rects, 2));
+  Region device(DeviceRegionOf(logical.region, 2));
+  cairo_rectangle_int_t scaled[] = {{0, 0, 6, 2}, {10, 4, 2, 8}};
+  Region expected(cairo_region_create_rectangles(scaled, 2));
+  EXPECT_TRUE(cairo_region_equal(device.region, expected.region));
+  // The way back gives the same logical pixels.
+  Region back(LogicalRegionCovering(device.region, 2));
+  EXPECT_TRUE(cairo_region_equal(back.region, logical.region));
+}
+
+TEST(UnblendedCopy, KeepsTheDeviceScale) {
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 6));
+  cairo_surface_set_device_scale(s.surface, 2, 2);
+  Surface copy(UnblendedCopy(s.surface));
+  double sx = 0, sy = 0;
+  cairo_surface_get_device_scale(copy.surface, &sx, &sy);
+  EXPECT_EQ(sx, 2);
+  EXPECT_EQ(sy, 2);
+  EXPECT_EQ(cairo_image_surface_get_width(copy.surface), 8);
+}
+
 }  // namespace

@@ -61,6 +61,38 @@ TEST_F(AppResourcesTest, PicturesHaveTheirSizes) {
   }
 }
 
+// Each picture's version for scale-2 displays covers the same logical
+// pixels: exactly twice the pixels each way.
+TEST_F(AppResourcesTest, ScaleTwoPicturesAreTwiceTheSizeOfTheirOwn) {
+  struct Case {
+    LPCWSTR type;
+    UINT id;
+    cairo_surface_t* (*decode)(const void*, size_t);
+  };
+  const Case cases[] = {{L"PNG", 155, DecodePngToSurface},      {L"PNG", 160, DecodePngToSurface},
+                        {L"PNG", 162, DecodePngToSurface},      {L"PNG", 175, DecodePngToSurface},
+                        {L"PNG", 176, DecodePngToSurface},      {RT_BITMAP, 177, DecodeBmpToSurface},
+                        {RT_GROUP_ICON, 128, DecodePngToSurface}};
+  HMODULE module = AfxGetInstanceHandle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    size_t size = 0;
+    const void* bytes = Bytes(c.type, c.id, &size);
+    HRSRC scaled = FindScaledResource(module, MAKEINTRESOURCEW(c.id), c.type, 2);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(FindScaledVersionOfBytes(bytes, size, 2), scaled) << "found from the bytes alone";
+    cairo_surface_t* one = c.decode(bytes, size);
+    cairo_surface_t* two = c.decode(LockResource(LoadResource(module, scaled)), SizeofResource(module, scaled));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(two), 2 * cairo_image_surface_get_width(one));
+    EXPECT_EQ(cairo_image_surface_get_height(two), 2 * cairo_image_surface_get_height(one));
+    cairo_surface_destroy(one);
+    cairo_surface_destroy(two);
+  }
+  EXPECT_EQ(FindScaledResource(module, MAKEINTRESOURCEW(155), L"PNG", 3), nullptr);
+}
+
 TEST_F(AppResourcesTest, BackgroundIsShapedWithOpaqueButtonAndPagePlaces) {
   auto image = Png(155);
   ASSERT_NE(image, nullptr);

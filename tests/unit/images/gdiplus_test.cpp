@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "framework/gdi.h"
+#include "framework/device_scale.h"
 #include "framework/gdiplus.h"
+#include "framework/headless_backend.h"
 #include "mainwnd/gdiplus_png.h"
 #include "test_resources.h"
 
@@ -51,10 +53,12 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 // A 6 × 16 strip of four 6 × 4 frames, each one colour (frame k: blue 50k,
-// alpha 255 except frame 1, which is half transparent red).
-std::vector<unsigned char> StripPng() {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 16);
+// alpha 255 except frame 1, which is half transparent red); at `scale` 2
+// the same strip with twice the pixels each way.
+std::vector<unsigned char> StripPng(int scale = 1) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6 * scale, 16 * scale);
   cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, scale, scale);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   for (int k = 0; k < 4; ++k) {
     if (k == 1)
@@ -160,6 +164,51 @@ TEST_F(GraphicsTest, ScaledFrameNeverBlendsInNeighbouringFrames) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 10; ++x) ASSERT_EQ(PixelAt(Target(), x, y), 0xFF000064u) << x << "," << y;
   EXPECT_EQ(graphics->DrawImage(m_image.get(), Rect(0, 0, 1, 1), 0, 0, 1, 1, UnitPoint), InvalidParameter);
+}
+
+// On a scale-2 display bitmaps have 2 × 2 pixels for each logical one. A
+// picture with a 2x version is drawn from it pixel for pixel; one without
+// is enlarged smoothly, so the edge between two frames is blended.
+TEST(GraphicsAtScaleTwo, DrawsTheScaleTwoVersionExactlyAndEnlargesOthersSmoothly) {
+  HeadlessBackend::Install()->SetDeviceScale(2);
+  std::vector<unsigned char> png = StripPng(), png2x = StripPng(2);
+  ScopedPngResource resource(701, png);
+  for (bool withVersion : {false, true}) {
+    SCOPED_TRACE(withVersion ? "with a 2x version" : "without");
+    if (withVersion) RegisterScaledResource(TestModule(), L"PNG", 701, 2, png2x.data(), png2x.size());
+    std::unique_ptr<Image> image(LoadPngImage(TestModule(), 701));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 6u);
+    EXPECT_EQ(image->GetHeight(), 16u);
+    EXPECT_EQ(cairo_image_surface_get_width(image->Surface()), withVersion ? 12 : 6);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 10, 20);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    cairo_surface_t* target = BitmapSurface(bitmap);
+    EXPECT_EQ(cairo_image_surface_get_width(target), 20);
+    EXPECT_EQ(LogicalWidth(target), 10);
+    Graphics graphics(dc);
+    Point corners[3] = {Point(2, 1), Point(8, 1), Point(2, 17)};
+    ASSERT_EQ(graphics.DrawImage(image.get(), corners, 3), Ok);
+    // Frames 2 (blue 100) and 3 (blue 150) meet at logical row 13, device
+    // row 26; device column 7 lies inside the picture.
+    EXPECT_EQ(PixelAt(target, 7, 22), 0xFF000064u);
+    EXPECT_EQ(PixelAt(target, 7, 30), 0xFF000096u);
+    int blended = 0;
+    for (int y = 22; y <= 30; ++y) {
+      uint32_t blue = PixelAt(target, 7, y) & 0xFF;
+      blended += blue != 100 && blue != 150;
+    }
+    if (withVersion)
+      EXPECT_EQ(blended, 0);
+    else
+      EXPECT_GT(blended, 0);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  SetBackend(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+"""The shell on a scale-2 display (GDK_SCALE=2, or the desktop's setting,
+on a 3840 × 2160 screen, no compositing manager): both windows at twice the picture's size in device
+pixels, centred; the picture from the art made at 2x; dragging, the close
+button, the confirmation and a login from the page at their scaled places.
+A screenshot is kept for looking at."""
+
+import functools
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from desktop import BINARY_DIR, SOURCE_DIR, Display, OperatorDemo, Shell, read_text, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+SCALE = 2
+SCREEN_W, SCREEN_H = 3840, 2160
+# Logical pixels, as at scale 1.
+WIDTH, HEIGHT = 1334, 725
+LOGIN_BUTTON = (560 + 315, 177 + 354)
+CLOSE_BUTTON = (1208 + 27, 115 + 27)
+PICTURE_POINT = (300, 400)  # opaque picture, see-through panel
+BOX_W, BOX_H = 256, 110
+CONFIRM, CANCEL = (40 + 37, 72 + 13), (140 + 37, 72 + 13)
+DESKTOP = "#208040"
+ART_2X = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155@2x.png")
+ARTIFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
+
+
+def art_pixel(x, y):
+    out = subprocess.run(["convert", ART_2X, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout
+    hexcode = out.strip().splitlines()[-1].split("#")[1][:6]
+    return tuple(int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def close_to(a, b, tolerance=2):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+@functools.lru_cache(maxsize=None)
+def outline_samples():
+    """Pixels of the 2x art along the crest's outline where the pixels of
+    one logical pixel differ in being at least half opaque, as
+    (x, y, (r, g, b, a)): the shape must follow device pixels there."""
+    art = subprocess.run(["convert", ART_2X, "-depth", "8", "rgba:-"], check=True, stdout=subprocess.PIPE).stdout
+    samples = []
+    for y in range(0, 2 * 200, 2):
+        for x in range(0, 2 * 540, 2):
+            block = [(x + dx, y + dy) for dy in (0, 1) for dx in (0, 1)]
+            pixels = [tuple(art[(py * 2 * WIDTH + px) * 4:(py * 2 * WIDTH + px) * 4 + 4]) for px, py in block]
+            if min(p[3] for p in pixels) < 128 <= max(p[3] for p in pixels):
+                samples += [(px, py, p) for (px, py), p in zip(block, pixels)]
+    assert len(samples) > 80, "logical pixels split by the outline"
+    return samples
+
+
+def blended(rgba, under):
+    return tuple(round((c * rgba[3] + u * (255 - rgba[3])) / 255) for c, u in zip(rgba[:3], under))
+
+
+class ScaleTwo(unittest.TestCase):
+    def setUp(self):
+        self.display = Display(SCREEN_W, SCREEN_H, background=DESKTOP)
+        self.addCleanup(self.display.close)
+        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
+        self.addCleanup(self.demo.close)
+
+    def start(self, gdk_scale=True):
+        """Starts the shell with GDK_SCALE set, or with it unset."""
+        self.display.env.pop("GDK_SCALE", None)
+        env = {"GDK_SCALE": str(SCALE)} if gdk_scale else {}
+        self.shell = Shell(self.display, self.demo.host, extra_env=env)
+        self.addCleanup(self.shell.close)
+        self.window = self.shell.main_window()
+        size = (WIDTH * SCALE, HEIGHT * SCALE)
+        self.origin = wait_until(
+            lambda: (lambda g: g[:2] if g[2:] == size else None)(self.display.geometry(self.window)),
+            what="the main window at twice the picture's size")
+
+    def at(self, point):
+        """A logical point of the window in screen (device) pixels."""
+        return self.origin[0] + SCALE * point[0], self.origin[1] + SCALE * point[1]
+
+    def shell_windows(self):
+        size = (WIDTH * SCALE, HEIGHT * SCALE)
+        return [w for w in self.display.all_windows(self.shell.proc.pid)
+                if self.display.is_mapped(w) and self.display.geometry(w)[2:] == size]
+
+    def wait_for_page(self):
+        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
+        # The page's golden login button, once the browser shows.
+        wait_until(lambda: self.display.pixel(*self.at(LOGIN_BUTTON))[0] > 150, timeout=30, what="the page")
+
+    def outline_problems(self, composited, keep=None):
+        """How the outline differs from the 2x art as it should show: blended
+        over the desktop by a compositing manager; without one, each device
+        pixel either the art's own colour (alpha from 128) or the desktop's."""
+        screen = self.display.pixels(keep)
+        desktop = screen(5, 5)
+        x0, y0 = self.origin
+        problems = []
+        for x, y, rgba in outline_samples():
+            want = blended(rgba, desktop) if composited else (desktop if rgba[3] < 128 else rgba[:3])
+            got = screen(x0 + x, y0 + y)
+            if not close_to(got, want, 3):
+                problems.append("(%d,%d) alpha %d: %s on screen, %s expected" % (x, y, rgba[3], got, want))
+        return problems
+
+    def expect_outline(self, composited, keep=None):
+        problems = []
+
+        def right():
+            problems[:] = self.outline_problems(composited, keep)
+            return not problems
+        try:
+            wait_until(right, timeout=15, what="the outline's rendering")
+        except AssertionError:
+            self.fail("%s outline: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+
+    def box(self):
+        def find():
+            for wid in self.display.all_windows(self.shell.proc.pid):
+                if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W * SCALE, BOX_H * SCALE):
+                    return self.display.geometry(wid)[:2]
+            return None
+        return wait_until(find, what="the confirmation box at twice its size")
+
+    def test_windows_picture_drag_and_close_confirmation(self):
+        self.start()
+        self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
+        windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(self.shell_windows()),
+                             what="the main window and the panel")
+        self.assertEqual({self.display.geometry(w)[:2] for w in windows}, {self.origin})
+        self.wait_for_page()
+
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        shot = self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-shell.png"))
+        x0, y0 = self.origin
+        # The picture shows the 2x art's own pixels; outside its outline
+        # the desktop shows.
+        for x, y in [(600, 800), (801, 1203), (2401, 401)]:
+            self.assertTrue(close_to(self.display.pixel(x0 + x, y0 + y, shot), art_pixel(x, y)), (x, y))
+        for x, y in [(1, 1), (2 * WIDTH - 2, 2 * HEIGHT - 2), (1600, 60)]:
+            self.assertEqual(self.display.pixel(x0 + x, y0 + y, shot), (0x20, 0x80, 0x40), (x, y))
+        self.expect_outline(composited=False)
+
+        # A drag on the picture moves both windows, in device pixels twice
+        # the logical distance.
+        sx, sy = self.at(PICTURE_POINT)
+        self.display.drag(sx, sy, sx - 200, sy + 100)
+        moved = (x0 - 200, y0 + 100)
+        wait_until(lambda: {self.display.geometry(w)[:2] for w in windows} == {moved}, what="both windows moved")
+        self.origin = moved
+
+        # The close button opens the confirmation centred over the shell;
+        # cancel keeps the shell, confirm quits it with 16.
+        self.display.click(*self.at(CLOSE_BUTTON))
+        bx, by = self.box()
+        self.assertEqual((bx, by), self.at(((WIDTH - BOX_W) // 2, (HEIGHT - BOX_H) // 2)))
+        time.sleep(0.5)  # first paint
+        self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-confirmation.png"))
+        self.display.click(bx + SCALE * CANCEL[0], by + SCALE * CANCEL[1])
+        wait_until(lambda: not any(self.display.geometry(w)[2:] == (BOX_W * SCALE, BOX_H * SCALE)
+                                   for w in self.display.all_windows(self.shell.proc.pid) if self.display.is_mapped(w)),
+                   what="the confirmation to close")
+        time.sleep(0.5)
+        self.assertIsNone(self.shell.proc.poll(), "cancel keeps the shell running")
+        self.display.click(*self.at(CLOSE_BUTTON))
+        bx, by = self.box()
+        time.sleep(0.5)
+        self.display.click(bx + SCALE * CONFIRM[0], by + SCALE * CONFIRM[1])
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_compositing_manager_coming_and_going(self):
+        # A compositing manager blends the 2x art's soft outline; when it
+        # goes, the outline in device pixels is back.
+        self.start()
+        self.expect_outline(composited=False)
+        self.display.start_compositor()
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        self.expect_outline(composited=True, keep=os.path.join(ARTIFACTS, "scale-two-composited.png"))
+        self.display.stop_compositor()
+        self.expect_outline(composited=False)
+
+    def test_login_from_the_page_starts_the_launcher(self):
+        self.start()
+        self.wait_for_page()
+        self.display.click(*self.at(LOGIN_BUTTON))
+        self.assertEqual(self.shell.wait_exit(60), 16)
+        with open(self.shell.record_path) as f:
+            record = json.load(f)
+        self.assertEqual(record["argv"][1], ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig")
+
+    def test_the_desktops_own_scale_setting_is_followed(self):
+        # The scale a desktop sets for its programs through XSETTINGS, with
+        # GDK_SCALE unset.
+        settings = os.path.join(self.demo.dir, "xsettingsd.conf")
+        log = os.path.join(self.demo.dir, "xsettingsd.log")
+        with open(settings, "w") as f:
+            f.write("Gdk/WindowScalingFactor %d\n" % SCALE)
+        with open(log, "w") as out:
+            daemon = subprocess.Popen(["xsettingsd", "-c", settings], env=self.display.env, stdout=out,
+                                      stderr=subprocess.STDOUT)
+        self.addCleanup(daemon.wait, 5)
+        self.addCleanup(daemon.terminate)
+        wait_until(lambda: "Took ownership" in (read_text(log) or ""), what="the settings daemon")
+        self.start(gdk_scale=False)
+        self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
+        self.wait_for_page()
+        self.display.click(*self.at(CLOSE_BUTTON))
+        self.box()
+
+
+if __name__ == "__main__":
+    unittest.main()
