@@ -19,6 +19,7 @@ Json::Value LoadVectors() {
 }
 
 TEST(CommandLineSplit, MatchesTheCRuntimeVectors) {
+  if (!std::ifstream(QUORIN_CORPORA_DIR "/cmdline/vectors.json")) GTEST_SKIP() << "no command-line vectors";
   Json::Value vectors = LoadVectors();
   ASSERT_TRUE(vectors.isArray());
   int checked = 0;
