@@ -70,7 +70,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackHttpServer server({{kLauncherObjectPath, c.reply}, {"/mirror/tavrek_launch.exe", Reply(200, body)}});
-    bool fetched = DownloadLauncher(WidenText(LauncherPath()), server.Url(kLauncherObjectPath), QuickLimits());
+    bool fetched = DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits());
     EXPECT_EQ(fetched, c.fetched);
     if (c.fetched) {
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
@@ -87,7 +87,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
 
 TEST_F(LauncherDownloadTest, RefusedConnectionLeavesNothing) {
   std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + kLauncherObjectPath;
-  EXPECT_FALSE(DownloadLauncher(WidenText(LauncherPath()), url, QuickLimits()));
+  EXPECT_FALSE(DownloadLauncher(LauncherPath(), url, QuickLimits()));
   EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
 }
@@ -111,7 +111,7 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
   }
   for (const std::string& dir : unwritable) {
     SCOPED_TRACE(dir);
-    std::wstring launcher = WidenText(dir + "/tavrek_launch.exe");
+    std::string launcher = dir + "/tavrek_launch.exe";
     m_backend->ClearMessageBoxes();
     EXPECT_FALSE(DownloadLauncher(launcher, missingServer.Url(kLauncherObjectPath), QuickLimits()));
     EXPECT_TRUE(m_backend->MessageBoxes().empty());
@@ -127,10 +127,11 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
 TEST(LauncherLocation, DownloadUrlAndPaths) {
   ScopedEnvironment host("QUORIN_DOWNLOAD_HOST", "downloads.example:8080");
   EXPECT_EQ(LauncherDownloadUrl(), "http://downloads.example:8080/velmar2/quorin_web/tavrek_launch.exe");
-  EXPECT_EQ(LauncherPathIn(L"/opt/quorin"), L"/opt/quorin/tavrek_launch.exe");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/game dir", L" ,id^1"), "\"/opt/game dir/tavrek_launch.exe\" ,id^1");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/q", L"joined"), "\"/opt/q/tavrek_launch.exe\"joined");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/q", L""), "\"/opt/q/tavrek_launch.exe\"");
+  EXPECT_EQ(LauncherPathIn("/opt/quorin"), "/opt/quorin/tavrek_launch.exe");
+  EXPECT_EQ(LauncherPathIn("/opt/\xd3\xce\xcf\xb7"), "/opt/\xd3\xce\xcf\xb7/tavrek_launch.exe");  // bytes kept
+  EXPECT_EQ(LauncherCommandLine("/opt/game dir", L" ,id^1"), "\"/opt/game dir/tavrek_launch.exe\" ,id^1");
+  EXPECT_EQ(LauncherCommandLine("/opt/q", L"joined"), "\"/opt/q/tavrek_launch.exe\"joined");
+  EXPECT_EQ(LauncherCommandLine("/opt/q", L""), "\"/opt/q/tavrek_launch.exe\"");
 }
 
 }  // namespace
