@@ -25,6 +25,9 @@ HttpLimits QuickLimits() {
   HttpLimits limits;
   limits.connectTimeoutMs = 2000;
   limits.stallTimeoutMs = 500;
+  limits.rateWindowMs = 300;
+  limits.minBytesPerSecond = 100 * 1024;
+  limits.maxBodyBytes = 1 << 20;
   return limits;
 }
 
@@ -52,6 +55,15 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
   truncated.closeAfter = static_cast<long long>(body.size()) - 1;
   ScriptedReply stalled = Reply(200, body);
   stalled.stallAfter = 4096;
+  ScriptedReply dripping = Reply(200, body);
+  dripping.dripBytes = 1;
+  dripping.dripIntervalMs = 50;
+  ScriptedReply twoLengths = Reply(200, body);
+  twoLengths.extraHeaders = "Content-Length: 4096\r\n";
+  ScriptedReply coded = Reply(200, body);
+  coded.extraHeaders = "Content-Encoding: gzip\r\n";
+  ScriptedReply overCap = Reply(200, LauncherBytes((1 << 20) + 1));
+  overCap.declaredLength = -2;
 
   const struct {
     const char* name;
@@ -66,6 +78,12 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
       {"200 with an empty body", Reply(200, ""), false},
       {"body one byte short", truncated, false},
       {"server stalls mid-body", stalled, false},
+      {"server alive but dead slow", dripping, false},
+      {"two different lengths", twoLengths, false},
+      {"a coded body", coded, false},
+      {"over the size cap without a length", overCap, false},
+      {"declared over the size cap", Reply(200, LauncherBytes((1 << 20) + 1)), false},
+      {"at the size cap", Reply(200, LauncherBytes(1 << 20)), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +92,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
     EXPECT_EQ(fetched, c.fetched);
     if (c.fetched) {
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
-      EXPECT_TRUE(ReadFileBytes(LauncherPath()) == body);
+      EXPECT_TRUE(ReadFileBytes(LauncherPath()) == (c.reply.location.empty() ? c.reply.body : body));
       EXPECT_EQ(FileMode(LauncherPath()), 0755u);
     } else {
       EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());  // no launcher, no temporary file
