@@ -148,7 +148,9 @@ TEST(HttpClient, LimitsAndHeaderChecksTable) {
     } else if (c.outcome != HttpOutcome::tooSlow) {
       EXPECT_EQ(sink.body.size(), c.bodyReached);
     }
-    if (c.outcome != HttpOutcome::complete) EXPECT_FALSE(result.error.empty());
+    if (c.outcome != HttpOutcome::complete) {
+      EXPECT_FALSE(result.error.empty());
+    }
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_NE(server.Requests()[0].find("\r\nAccept-Encoding: identity"), std::string::npos) << server.Requests()[0];
   }
