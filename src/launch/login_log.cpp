@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string EscapeLineBreaks(const std::string& text) {
@@ -19,9 +20,16 @@ std::string EscapeLineBreaks(const std::string& text) {
 }
 
 LoginLog::LoginLog() {
+  // Non-blocking, and only a regular file is kept: a FIFO named log.txt
+  // must not hold the login until a reader appears.
   do {
-    m_fd = open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    m_fd = open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   } while (m_fd < 0 && errno == EINTR);
+  struct stat info;
+  if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(m_fd);
+    m_fd = -1;
+  }
 }
 
 LoginLog::~LoginLog() {

@@ -9,7 +9,7 @@ class LoginLog {
  public:
   // Opens (creating it 0600 when missing) the log in the current directory
   // for appending. An existing file keeps its mode. A log that cannot be
-  // opened just drops what is written to it.
+  // opened, or is not a regular file, just drops what is written to it.
   LoginLog();
   ~LoginLog();
   LoginLog(const LoginLog&) = delete;

@@ -1,6 +1,7 @@
 // Login payload processing: the log lines, the launch-argument text, what
 // is started, and the JSON corpus swept through as payloads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +164,11 @@ TEST_F(LoginResultTest, LogIsPrivateAndNotFollowedThroughALink) {
   Outcome outcome = Process(login);
   EXPECT_EQ(ReadFileBytes(target), "victim\n");
   EXPECT_EQ(outcome.startCalls, 1);  // a log that cannot be opened does not stop the login
+
+  // A FIFO without a reader would block the open: it is no log.
+  std::filesystem::remove("log.txt");
+  ASSERT_EQ(mkfifo("log.txt", 0600), 0);
+  EXPECT_EQ(Process(login).startCalls, 1);
 }
 
 // Payloads are capped at 1 MiB of narrow text: a larger one is refused with
