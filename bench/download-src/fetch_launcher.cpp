@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   HeadlessBackend::Install();  // a file error would show a box: answered at once
   auto start = std::chrono::steady_clock::now();
-  bool fetched = DownloadLauncher(WidenText(argv[2]), argv[1], HttpLimits{});
+  bool fetched = DownloadLauncher(argv[2], argv[1], HttpLimits{});
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -8,6 +8,7 @@
 #include "app/login_app.h"
 #include "framework/app.h"
 #include "framework/gtk_backend.h"
+#include "framework/hosts.h"
 #include "res/app_resources.h"
 #include "browser/browser_control.h"
 #include "browser/webkit_environment.h"
@@ -36,6 +37,13 @@ int main(int argc, char** argv) {
     std::fputs(action.out.c_str(), stdout);
     std::fputs(action.err.c_str(), stderr);
     return action.exitCode;
+  }
+  // A host that is not host[:port] would change the requested address or
+  // fail silently at login time: refuse it before anything starts.
+  std::string hostError = HostConfigurationError();
+  if (!hostError.empty()) {
+    std::fprintf(stderr, "quorin-login: %s\n", hostError.c_str());
+    return 2;
   }
   // A second start on the same display brings the running shell forward.
   std::optional<SingleInstance> instance;

@@ -39,7 +39,7 @@ CString CFileException::ErrorText() const {
 
 int CFileException::ReportError(UINT type, UINT) const { return MessageBoxW(nullptr, ErrorText(), L"quorin-login", type); }
 
-CFile::CFile(const wchar_t* path, UINT flags) : m_path(path ? path : L"") {
+CFile::CFile(const char* path, UINT flags) : m_path(path ? path : "") {
   int oflags = O_CLOEXEC;
   if (flags & modeReadWrite)
     oflags |= O_RDWR;
@@ -51,11 +51,10 @@ CFile::CFile(const wchar_t* path, UINT flags) : m_path(path ? path : L"") {
     oflags |= O_CREAT | O_EXCL;
   else if (flags & modeCreate)
     oflags |= O_CREAT | O_TRUNC;
-  std::string narrow = NarrowText(m_path);
   if (flags & shareExclusive) {
     // Open without truncating first: a file another process holds locked
     // must not be emptied under it.
-    int fd = open(narrow.c_str(), oflags & ~O_TRUNC, 0644);
+    int fd = open(m_path.c_str(), oflags & ~O_TRUNC, 0644);
     if (fd < 0) ThrowError(errno);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int err = errno;
@@ -69,14 +68,16 @@ CFile::CFile(const wchar_t* path, UINT flags) : m_path(path ? path : L"") {
     }
     m_fd = fd;
   } else {
-    m_fd = open(narrow.c_str(), oflags, 0644);
+    m_fd = open(m_path.c_str(), oflags, 0644);
     if (m_fd < 0) ThrowError(errno);
   }
 }
 
 CFile::~CFile() { Abort(); }
 
-void CFile::ThrowError(int osError) const { throw new CFileException(CauseOf(osError), osError, m_path); }
+// The exception names the file for the error box: as text, so bytes that
+// are not UTF-8 show as U+FFFD there.
+void CFile::ThrowError(int osError) const { throw new CFileException(CauseOf(osError), osError, WidenText(m_path)); }
 
 void CFile::Write(const void* data, UINT count) {
   const char* p = static_cast<const char*>(data);

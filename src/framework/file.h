@@ -35,8 +35,10 @@ class CFile {
   };
 
   CFile() = default;
-  // Opens or throws CFileException*.
-  CFile(const wchar_t* path, UINT flags);
+  // Opens or throws CFileException*. The path is file-system bytes; the
+  // wide form is narrowed to UTF-8 first.
+  CFile(const char* path, UINT flags);
+  CFile(const wchar_t* path, UINT flags) : CFile(NarrowText(path ? path : L"").c_str(), flags) {}
   ~CFile();
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
@@ -51,5 +53,5 @@ class CFile {
  private:
   [[noreturn]] void ThrowError(int osError) const;
   int m_fd = -1;
-  std::wstring m_path;
+  std::string m_path;
 };

@@ -7,3 +7,12 @@
 
 std::string LoginHost();
 std::string DownloadHost();
+
+// Whether text is host[:port] and nothing else: a host name (dot-separated
+// labels of letters, digits and inner hyphens), an IPv4 address in dotted
+// decimal, or an IPv6 address in brackets; a port is 1-65535 in decimal.
+bool IsValidHostPort(const std::string& text);
+
+// Empty when both configured hosts are valid; otherwise one line (without
+// its newline) naming the first variable whose value is not.
+std::string HostConfigurationError();

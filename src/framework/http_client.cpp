@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #ifndef CURL_WRITEFUNC_ERROR
@@ -18,12 +21,22 @@ struct Transfer {
   CURL* curl;
   HttpResponseSink& sink;
   HttpResult& result;
-  long stallTimeoutMs;
+  const HttpLimits& limits;
   bool begun = false;
   bool stoppedBySink = false;
   bool stalled = false;
+  bool tooSlow = false;
+  bool tooLarge = false;
+  std::string headerError{};  // why the response's headers were refused
   curl_off_t lastReceived = 0;
   Clock::time_point lastProgress = Clock::now();
+  // The current rate window: when it began and what had arrived by then.
+  bool windowOpen = false;
+  Clock::time_point windowStart{};
+  curl_off_t windowStartBytes = 0;
+  // Headers of the response being read (a redirect starts another).
+  long headerStatus = 0;
+  std::string contentLength{};
 };
 
 void EnsureCurlInitialised() {
@@ -44,6 +57,10 @@ bool BeginOnce(Transfer& t) {
   if (t.begun) return true;
   t.begun = true;
   ReadResponseInfo(t);
+  if (t.result.contentLength > t.limits.maxBodyBytes) {
+    t.tooLarge = true;
+    return false;
+  }
   if (!t.sink.Begin(t.result.status, t.result.contentLength)) {
     t.stoppedBySink = true;
     return false;
@@ -56,6 +73,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   size_t bytes = size * count;
   if (!BeginOnce(t)) return CURL_WRITEFUNC_ERROR;
   if (bytes == 0) return 0;
+  if (t.result.bodyBytes + static_cast<long long>(bytes) > t.limits.maxBodyBytes) {
+    t.tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (!t.sink.Body(data, bytes)) {
     t.stoppedBySink = true;
     return CURL_WRITEFUNC_ERROR;
@@ -64,23 +85,97 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// Ends the transfer when fewer bytes than the minimum average rate asks for
+// arrived in the window that has just run out; then the next window starts.
+bool TooSlow(Transfer& t, Clock::time_point now, curl_off_t received) {
+  if (!t.windowOpen) {
+    t.windowOpen = true;
+    t.windowStart = now;
+    t.windowStartBytes = received;
+    return false;
+  }
+  if (now - t.windowStart < std::chrono::milliseconds(t.limits.rateWindowMs)) return false;
+  if (received - t.windowStartBytes < t.limits.minBytesPerSecond * t.limits.rateWindowMs / 1000) return true;
+  t.windowStart = now;
+  t.windowStartBytes = received;
+  return false;
+}
+
 // Called by libcurl while the transfer runs, at least about once a second:
-// ends it when nothing has arrived for the stall timeout.
+// ends it when nothing has arrived for the stall timeout, or too little
+// over a rate window.
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
   Clock::time_point now = Clock::now();
   curl_off_t connected = 0;
   curl_easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connected);
-  if (connected == 0 || received != t.lastReceived) {  // the connect has its own timeout
+  if (connected == 0) {  // the connect has its own timeout
     t.lastReceived = received;
     t.lastProgress = now;
     return 0;
   }
-  if (now - t.lastProgress >= std::chrono::milliseconds(t.stallTimeoutMs)) {
+  if (TooSlow(t, now, received)) {
+    t.tooSlow = true;
+    return 1;
+  }
+  if (received != t.lastReceived) {
+    t.lastReceived = received;
+    t.lastProgress = now;
+    return 0;
+  }
+  if (now - t.lastProgress >= std::chrono::milliseconds(t.limits.stallTimeoutMs)) {
     t.stalled = true;
     return 1;
   }
   return 0;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+bool HeaderIs(const std::string& line, const char* name, std::string& value) {
+  size_t length = std::strlen(name);
+  if (line.size() <= length || line[length] != ':' || strncasecmp(line.c_str(), name, length) != 0) return false;
+  value = Trimmed(line.substr(length + 1));
+  return true;
+}
+
+// Each header line of each response (redirects included). Refuses a
+// response whose Content-Length values disagree (which length the body
+// has would be a guess), and a successful one in a content coding other
+// than identity (its body would be saved still encoded).
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  const std::string line(data, bytes);
+  std::string value;
+  if (line.rfind("HTTP/", 0) == 0) {
+    size_t space = line.find(' ');
+    t.headerStatus = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
+    t.contentLength.clear();
+  } else if (HeaderIs(line, "Content-Length", value)) {
+    // A list ("5, 5") or a repeated header is one length only when all agree.
+    size_t start = 0;
+    for (;;) {
+      size_t comma = value.find(',', start);
+      std::string one = Trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (t.contentLength.empty()) t.contentLength = one;
+      if (one != t.contentLength) {
+        t.headerError = "the response declares different Content-Length values";
+        return 0;
+      }
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else if (HeaderIs(line, "Content-Encoding", value) && t.headerStatus >= 200 && t.headerStatus < 300 &&
+             !value.empty() && strcasecmp(value.c_str(), "identity") != 0) {
+    t.headerError = "the response is in content coding \"" + value + "\", not identity";
+    return 0;
+  }
+  return bytes;
 }
 
 // The environment's no-proxy list with the loopback names added: a server
@@ -119,7 +214,10 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
     result.error = "libcurl could not start a transfer";
     return result;
   }
-  Transfer transfer{curl, sink, result, limits.stallTimeoutMs};
+  Transfer transfer{curl, sink, result, limits};
+  // Identity only: libcurl is not asked to decode, so a coded body would
+  // otherwise reach the sink as it came.
+  curl_slist* headers = curl_slist_append(nullptr, "Accept-Encoding: identity");
   char errorText[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -129,6 +227,9 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   const std::string noProxy = NoProxyList();
   curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
   // Signals stay untouched: the shell's other threads must not see any.
@@ -153,9 +254,19 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
     result.outcome = HttpOutcome::stoppedBySink;
   else if (transfer.stalled)
     result.outcome = HttpOutcome::stalled;
+  else if (transfer.tooSlow)
+    result.outcome = HttpOutcome::tooSlow;
+  else if (transfer.tooLarge)
+    result.outcome = HttpOutcome::tooLarge;
+  else if (!transfer.headerError.empty())
+    result.outcome = HttpOutcome::failed;
   else
     result.outcome = OutcomeOf(curl, code);
-  if (result.outcome != HttpOutcome::complete) result.error = errorText[0] ? errorText : curl_easy_strerror(code);
+  if (!transfer.headerError.empty())
+    result.error = transfer.headerError;
+  else if (result.outcome != HttpOutcome::complete)
+    result.error = errorText[0] ? errorText : curl_easy_strerror(code);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   return result;
 }

@@ -14,6 +14,14 @@ struct HttpLimits {
   // response included), so a dead server cannot hold the caller for ever.
   // Checked about once a second.
   long stallTimeoutMs = 30000;
+  // A transfer that stays alive but is dead slow ends too: in every window
+  // of this length (counted from the connect) at least minBytesPerSecond on
+  // average must arrive.
+  long rateWindowMs = 60000;
+  long long minBytesPerSecond = 1024;
+  // The largest body accepted; a declared or received body beyond it ends
+  // the transfer.
+  long long maxBodyBytes = 2LL << 30;
 };
 
 // Receives one response. Either call may answer false to stop the
@@ -32,8 +40,12 @@ enum class HttpOutcome {
   stoppedBySink,     // Begin or Body answered false
   connectFailed,     // refused, unreachable, or the connect timed out
   stalled,           // no byte for the stall timeout
+  tooSlow,           // less than the minimum average rate over a window
+  tooLarge,          // a body (declared or received) beyond the size cap
   truncated,         // the connection ended before the declared body did
-  failed,            // any other transfer or protocol error
+  failed,            // any other transfer or protocol error (two different
+                     // Content-Length headers, a content coding other than
+                     // identity included)
 };
 
 struct HttpResult {
@@ -44,8 +56,9 @@ struct HttpResult {
   std::string error;             // libcurl's description when not complete
 };
 
-// GET url (http only; redirects to http are followed, at most 5). The
-// response body is handed to sink in pieces of at most bufferSize bytes;
-// memory use does not grow with the body.
+// GET url (http only; redirects to http are followed, at most 5), asking
+// for the identity encoding so the body arrives as the server stores it.
+// The response body is handed to sink in pieces of at most bufferSize
+// bytes; memory use does not grow with the body.
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink,
                    size_t bufferSize = 256 * 1024);

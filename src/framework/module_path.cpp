@@ -8,15 +8,21 @@
 
 #include "text.h"
 
-DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
-  if (module != nullptr || buffer == nullptr || size == 0) return 0;
+std::string ExecutablePath() {
   std::string path(PATH_MAX, '\0');
   ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
-  if (n <= 0) {
+  if (n <= 0) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  if (module != nullptr || buffer == nullptr || size == 0) return 0;
+  std::string path = ExecutablePath();
+  if (path.empty()) {
     buffer[0] = L'\0';
     return 0;
   }
-  path.resize(static_cast<size_t>(n));
   std::wstring wide = WidenText(path);
   DWORD count = static_cast<DWORD>(wide.size());
   if (count >= size) {
@@ -31,6 +37,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
 
 BOOL PathFileExistsW(LPCWSTR path) {
   if (path == nullptr) return FALSE;
+  return PathFileExistsA(NarrowText(path, std::char_traits<wchar_t>::length(path)).c_str());
+}
+
+BOOL PathFileExistsA(LPCSTR path) {
   struct stat info;
-  return stat(NarrowText(path, std::char_traits<wchar_t>::length(path)).c_str(), &info) == 0 ? TRUE : FALSE;
+  return path != nullptr && stat(path, &info) == 0 ? TRUE : FALSE;
 }

@@ -2,6 +2,8 @@
 // for them.
 #pragma once
 
+#include <string>
+
 #include "wintypes.h"
 
 // Copies the full path of the running executable (from /proc/self/exe)
@@ -11,5 +13,11 @@
 // supported and answers 0.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
+// The full path of the running executable as the file system names it:
+// bytes, whatever their encoding; empty when it cannot be read.
+std::string ExecutablePath();
+
 // TRUE when something (file, directory, device) exists at path.
 BOOL PathFileExistsW(LPCWSTR path);
+// The same for a path given as file-system bytes.
+BOOL PathFileExistsA(LPCSTR path);

@@ -22,7 +22,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when the file at path begins with the "MZ" of a Windows executable.
 bool IsWindowsProgram(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO put in place after the regular-file check must
+  // not hold the caller until a writer appears.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   char magic[2] = {0, 0};
   ssize_t n;
@@ -200,11 +202,18 @@ int StartDetachedProcess(const ProcessStart& start) {
   return 0;
 }
 
-UINT WinExec(LPCSTR commandLine, UINT /*cmdShow: the started program decides how it shows itself*/) {
+UINT WinExec(LPCSTR commandLine, UINT cmdShow) {
+  if (commandLine == nullptr) return 0;
+  return WinExecFile(CommandLineProgram(commandLine), commandLine, cmdShow);
+}
+
+UINT WinExecFile(const std::string& program, LPCSTR commandLine,
+                 UINT /*cmdShow: the started program decides how it shows itself*/) {
   if (commandLine == nullptr) return 0;
   const std::string line = commandLine;
-  const std::string program = CommandLineProgram(line);
   if (program.empty()) return 2;
+  struct stat info;
+  if (stat(program.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return WinExecResult(EACCES);
 
   ProcessStart start;
   start.program = program;

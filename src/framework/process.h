@@ -47,5 +47,12 @@ int StartDetachedProcess(const ProcessStart& start);
 // denied, 11 bad format).
 UINT WinExec(LPCSTR commandLine, UINT cmdShow);
 
+// WinExec with the program to execute given apart from the command line:
+// program (file-system bytes) is what runs, whatever the line's text would
+// name; argv and QUORIN_COMMAND_LINE come from the line as WinExec makes
+// them. Only a regular file is a program: anything else (a FIFO, a device,
+// a directory) answers 5 at once, without being opened.
+UINT WinExecFile(const std::string& program, LPCSTR commandLine, UINT cmdShow);
+
 // Name of the environment variable that carries the whole command line.
 constexpr const char* kCommandLineVariable = "QUORIN_COMMAND_LINE";

@@ -1,15 +1,27 @@
 #include "launch/app_directory.h"
 
+#include <utility>
 #include <vector>
 
 #include "module_path.h"
 
-std::wstring AppDirectoryFromModulePath(std::wstring modulePath) {
-  for (wchar_t& c : modulePath)
-    if (c == L'\\') c = L'/';
-  size_t slash = modulePath.rfind(L'/');
-  return slash == std::wstring::npos ? std::wstring() : modulePath.substr(0, slash);
+namespace {
+
+template <typename Text>
+Text DirectoryOf(Text path) {
+  for (auto& c : path)
+    if (c == '\\') c = '/';
+  size_t slash = path.rfind('/');
+  return slash == Text::npos ? Text() : path.substr(0, slash);
 }
+
+}  // namespace
+
+std::wstring AppDirectoryFromModulePath(std::wstring modulePath) { return DirectoryOf(std::move(modulePath)); }
+
+std::string AppDirectoryFromModulePath(std::string modulePath) { return DirectoryOf(std::move(modulePath)); }
+
+std::string GetAppDirectoryPath() { return AppDirectoryFromModulePath(ExecutablePath()); }
 
 std::wstring GetAppDirectory() {
   // The classic 260-character buffer, grown when the path fills it: a cut

@@ -10,7 +10,7 @@ void SetLaunchArgs(const wchar_t* text) { theApp.m_strLaunchArgs = CW2A(text).st
 
 void StartGame() { StartGameWith(theApp.m_strLaunchArgs, DefaultLaunchSettings()); }
 
-void RunLauncher(const wchar_t* args) { RunLauncherIn(GetAppDirectory(), args); }
+void RunLauncher(const wchar_t* args) { RunLauncherIn(GetAppDirectoryPath(), args); }
 
 void ProcessLoginResult(const CString& payload, const std::function<void()>& clearLinkHooks) {
   ProcessLoginResultWith(

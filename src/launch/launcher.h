@@ -12,8 +12,10 @@ constexpr const char* kLauncherObjectPath = "/velmar2/quorin_web/tavrek_launch.e
 // Exit code of the quit request posted after every start attempt.
 constexpr int kLaunchQuitCode = 16;
 
+// Paths here are file-system bytes, taken as they are: a directory whose
+// name is not UTF-8 still names the right place.
 struct LaunchSettings {
-  std::wstring appDirectory;  // the launcher lies here
+  std::string appDirectory;   // the launcher lies here
   std::string downloadUrl;    // fetched from here when it is missing
   HttpLimits limits;
 };
@@ -24,14 +26,17 @@ std::string LauncherDownloadUrl();
 LaunchSettings DefaultLaunchSettings();
 
 // appDirectory + "/" + "tavrek_launch.exe".
-std::wstring LauncherPathIn(const std::wstring& appDirectory);
+std::string LauncherPathIn(const std::string& appDirectory);
 
 // The narrow command line: the quoted launcher path, then args unchanged.
-std::string LauncherCommandLine(const std::wstring& appDirectory, const wchar_t* args);
+std::string LauncherCommandLine(const std::string& appDirectory, const wchar_t* args);
 
 // Starts the launcher in appDirectory with args; shows the start-failure
 // box when it could not be started; posts the quit request (16) either way.
-void RunLauncherIn(const std::wstring& appDirectory, const wchar_t* args);
+// The program executed is the launcher path itself, whatever the command
+// line's text would name (a quote in the directory name cannot pick
+// another program).
+void RunLauncherIn(const std::string& appDirectory, const wchar_t* args);
 
 // Makes sure the launcher is there (fetching it when missing), then runs it
 // with args. A failed download starts nothing and posts nothing.

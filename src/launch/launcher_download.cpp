@@ -12,10 +12,11 @@
 
 namespace {
 
-CFileException* FileError(int osError, const std::wstring& path) {
+// The error for the box names the file as text; the path itself is bytes.
+CFileException* FileError(int osError, const std::string& path) {
   int cause = (osError == EACCES || osError == EPERM || osError == EROFS) ? CFileException::accessDenied
                                                                            : CFileException::generic;
-  return new CFileException(cause, osError, path);
+  return new CFileException(cause, osError, WidenText(path));
 }
 
 // Receives the launcher body into a temporary file of its own. File errors
@@ -23,7 +24,7 @@ CFileException* FileError(int osError, const std::wstring& path) {
 // transfer.
 class LauncherFileSink : public HttpResponseSink {
  public:
-  explicit LauncherFileSink(const std::wstring& launcherPath) : m_launcherPath(launcherPath) {}
+  explicit LauncherFileSink(const std::string& launcherPath) : m_launcherPath(launcherPath) {}
   ~LauncherFileSink() override {
     Discard();
     if (m_error) m_error->Delete();
@@ -59,7 +60,7 @@ class LauncherFileSink : public HttpResponseSink {
     m_file->Flush();
     m_file->Close();
     m_file.reset();
-    if (rename(NarrowText(m_tempPath).c_str(), NarrowText(m_launcherPath).c_str()) != 0)
+    if (rename(m_tempPath.c_str(), m_launcherPath.c_str()) != 0)
       throw FileError(errno, m_launcherPath);
     m_tempPath.clear();
   }
@@ -68,7 +69,7 @@ class LauncherFileSink : public HttpResponseSink {
   void Discard() {
     if (m_file) m_file->Abort();
     m_file.reset();
-    if (!m_tempPath.empty()) unlink(NarrowText(m_tempPath).c_str());
+    if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
     m_tempPath.clear();
   }
 
@@ -84,7 +85,7 @@ class LauncherFileSink : public HttpResponseSink {
   void OpenTemporary() {
     static unsigned counter = 0;
     for (int attempt = 0;; ++attempt) {
-      std::wstring path = m_launcherPath + L".download-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(++counter);
+      std::string path = m_launcherPath + ".download-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
       try {
         m_file = std::make_unique<CFile>(path.c_str(), CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite |
                                                            CFile::shareExclusive);
@@ -97,15 +98,15 @@ class LauncherFileSink : public HttpResponseSink {
     }
   }
 
-  std::wstring m_launcherPath;
-  std::wstring m_tempPath;
+  std::string m_launcherPath;
+  std::string m_tempPath;
   std::unique_ptr<CFile> m_file;
   CFileException* m_error = nullptr;
 };
 
 }  // namespace
 
-bool DownloadLauncher(const std::wstring& launcherPath, const std::string& url, const HttpLimits& limits) {
+bool DownloadLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits) {
   LauncherFileSink sink(launcherPath);
   HttpResult result = HttpGet(url, limits, sink);
   CFileException* error = sink.TakeError();

@@ -2,8 +2,10 @@
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <exception>
-#include <fstream>
+
+#include "launch/login_log.h"
 
 namespace {
 
@@ -49,15 +51,26 @@ CString LaunchArgumentText(const LoginFields& fields) {
 
 void ProcessLoginResultWith(const CString& payload, const std::function<void(const CString&)>& startGame,
                             const std::function<void()>& clearLinkHooks) {
-  // Opened anew per payload and appended to; a log that cannot be opened
-  // just drops its lines.
-  std::ofstream log("log.txt", std::ios::out | std::ios::app);
-  const std::string narrowPayload = NarrowText(payload.str());
-  log << narrowPayload << std::endl;
+  // Every narrow character takes at least one byte, so a payload longer
+  // than the cap in characters is refused before it is converted at all.
+  std::string narrowPayload;
+  bool tooLong = static_cast<size_t>(payload.GetLength()) > kMaxLoginPayloadBytes;
+  if (!tooLong) {
+    narrowPayload = NarrowText(payload.str());
+    tooLong = narrowPayload.size() > kMaxLoginPayloadBytes;
+  }
+  if (tooLong) {
+    std::fprintf(stderr, "quorin-login: login payload refused: longer than %zu bytes\n", kMaxLoginPayloadBytes);
+    return;
+  }
+
+  // Opened anew per payload and appended to.
+  LoginLog log;
+  log.AppendLine(narrowPayload);
 
   std::optional<LoginFields> fields = ParseLoginPayload(narrowPayload);
   if (!fields) return;
-  log << NarrowText(AuthenticationPart(*fields).str()) << std::endl;
+  log.AppendLine(NarrowText(AuthenticationPart(*fields).str()));
   startGame(LaunchArgumentText(*fields));
   if (clearLinkHooks) clearLinkHooks();
 }

@@ -4,11 +4,6 @@
 #include "panel/login_active_dlg.h"
 #include "panel/navigation_rules.h"
 
-bool IsCodeCallbackAddress(const CString& address) {
-  if (address.Find(L"plandor/codeCallback.htm?code=", 0) < 0) return false;
-  return address.Find(L"needCode=", 0) < 0;
-}
-
 void CLoginActiveDlg::OnNavigateComplete2(IDispatch*, VARIANT* URL) {
   if (!m_wndBrowser.IsWindowVisible()) m_wndBrowser.ShowWindow(SW_SHOW);
   CString address = BrowserEventAddress(URL);

@@ -1,5 +1,5 @@
-// Stand-in for the game launcher. Writes how it was started — its argv
-// (argv[0] included), working directory, the QUORIN_COMMAND_LINE variable,
+// Stand-in for the game launcher. Writes how it was started — the file
+// executed, its argv (argv[0] included), working directory, the QUORIN_COMMAND_LINE variable,
 // its pid, parent pid, session id and open descriptors — as one JSON object to the file named
 // by QUORIN_TEST_LAUNCHER_RECORD, then exits 0. The file appears whole
 // (written beside it, then renamed), so a reader polling for it never sees
@@ -61,10 +61,14 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
   const char* commandLine = getenv("QUORIN_COMMAND_LINE");
+  char exe[PATH_MAX];
+  ssize_t exeLength = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  exe[exeLength > 0 ? exeLength : 0] = '\0';
 
   std::string json = "{\"argv\":[";
   for (int i = 0; i < argc; ++i) json += (i ? "," : "") + JsonString(argv[i]);
-  json += "],\"cwd\":" + JsonString(cwd);
+  json += "],\"exe\":" + JsonString(exe);
+  json += ",\"cwd\":" + JsonString(cwd);
   json += ",\"command_line\":" + (commandLine ? JsonString(commandLine) : std::string("null"));
   json += ",\"pid\":" + std::to_string(getpid());
   json += ",\"ppid\":" + std::to_string(getppid());

@@ -31,7 +31,7 @@ def free_port():
 
 
 class ShellFlows(unittest.TestCase):
-    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False):
+    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin"):
         self.display = Display(window_manager=window_manager)
         self.addCleanup(self.display.close)
         self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
@@ -43,7 +43,8 @@ class ShellFlows(unittest.TestCase):
             if delay:
                 q.append("delay=%s" % delay)
             self.demo.get("/control/client?" + "&".join(q))
-        self.shell = Shell(self.display, self.demo.host, download_host=download_host, launcher=launcher)
+        self.shell = Shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
+                           bin_name=bin_name)
         self.addCleanup(self.shell.close)
         self.window = self.shell.main_window()
         geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(self.window)),
@@ -61,7 +62,7 @@ class ShellFlows(unittest.TestCase):
     def record(self, timeout=30):
         path = self.shell.record_path
         wait_until(lambda: os.path.exists(path), timeout=timeout, what="the launcher to start")
-        with open(path) as f:
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:  # paths may not be UTF-8
             return json.load(f)
 
     def log_lines(self):
@@ -83,6 +84,27 @@ class ShellFlows(unittest.TestCase):
         path = self.shell.launcher_path
         self.assertEqual(rec["argv"], [path, ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig", "42"])
         self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+
+    def test_program_directory_named_in_a_legacy_encoding_with_a_quote(self):
+        # The launcher is fetched into that directory and started from it;
+        # the program the command line's text names up to the quote
+        # ("<dir>/\xd3\xce") must not run.
+        self.start(bin_name=os.fsdecode(b"\xd3\xce\"\xff y"))
+        impostor = os.path.join(self.shell.dir, os.fsdecode(b"\xd3\xce"))
+        marker = self.shell.record_path + ".impostor"
+        with open(impostor, "wb") as f:
+            f.write(b"#!/bin/sh\ntouch '%s'\n" % os.fsencode(marker))
+        os.chmod(impostor, 0o755)
+        self.wait_for_page()
+        self.display.click(*self.at(LOGIN_BUTTON))
+        self.assertEqual(self.shell.wait_exit(60), 16)
+        self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
+        path = self.shell.launcher_path
+        self.assertTrue(os.access(path, os.X_OK))
+        rec = self.record()
+        self.assertEqual(rec["exe"], path)
+        self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+        self.assertFalse(os.path.exists(marker))
 
     def test_login_by_callback_passes_the_whole_address(self):
         self.start(redirect="/code-login?code=XYZ-1")

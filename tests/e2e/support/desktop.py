@@ -195,11 +195,13 @@ class Shell:
     """quorin-login copied into a directory of its own (so the launcher is
     looked for and downloaded there), started on a display."""
 
-    def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None):
+    def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
+                 bin_name="bin"):
         self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
-        self.bin = os.path.join(self.dir, "bin")
-        os.makedirs(self.bin)
+        self.bin = os.path.join(self.dir, bin_name)  # the program's own directory
         install_tree(self.dir)
+        if bin_name != "bin":
+            os.rename(os.path.join(self.dir, "bin"), self.bin)
         if launcher:
             shutil.copy(launcher, os.path.join(self.bin, "tavrek_launch.exe"))
         self.workdir = workdir or os.path.join(self.dir, "work")

@@ -21,10 +21,13 @@ TEST(AppDirectory, FromModulePath) {
       {L"/opt/游戏 目录/quorin-login", L"/opt/游戏 目录"},
   };
   for (const auto& c : cases) EXPECT_EQ(AppDirectoryFromModulePath(c.path), c.directory) << NarrowText(c.path);
+  // File-system bytes pass through whatever their encoding.
+  EXPECT_EQ(AppDirectoryFromModulePath(std::string("/opt/\xd3\xce\xff/quorin-login")), "/opt/\xd3\xce\xff");
 }
 
 TEST(AppDirectory, IsTheRunningExecutablesDirectory) {
   EXPECT_EQ(GetAppDirectory(), WidenText(std::filesystem::canonical(LAUNCH_TESTS_DIR).string()));
+  EXPECT_EQ(GetAppDirectoryPath(), std::filesystem::canonical(LAUNCH_TESTS_DIR).string());
 }
 
 }  // namespace

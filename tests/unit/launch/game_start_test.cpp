@@ -39,7 +39,7 @@ TEST(GameStart, FromLoginToStartedLauncher) {
   LoopbackHttpServer server({{kLauncherObjectPath, launcher}});
   ScopedEnvironment host("QUORIN_DOWNLOAD_HOST", server.HostPort().c_str());
 
-  const std::string appDir = NarrowText(GetAppDirectory());
+  const std::string appDir = GetAppDirectoryPath();
   const std::string launcherPath = appDir + "/tavrek_launch.exe";
   ASSERT_EQ(appDir, std::filesystem::canonical(GAME_START_TEST_DIR).string());
   std::filesystem::remove(launcherPath);

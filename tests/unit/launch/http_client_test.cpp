@@ -90,6 +90,72 @@ TEST(HttpClient, OutcomeTable) {
   }
 }
 
+// Hostile or broken servers: a body beyond the size cap (declared or not),
+// a live but dead-slow transfer, lengths that disagree, a coded body. Each
+// ends the transfer with its own outcome, and identity is what is asked for.
+TEST(HttpClient, LimitsAndHeaderChecksTable) {
+  const std::string body = Pattern(200 * 1024);
+  auto with = [](ScriptedReply r, auto change) {
+    change(r);
+    return r;
+  };
+  const ScriptedReply ok = Reply(200, body);
+  const struct {
+    const char* name;
+    ScriptedReply reply;
+    long long cap;
+    HttpOutcome outcome;
+    size_t bodyReached;  // bytes that reached the sink
+  } cases[] = {
+      {"body at the cap", ok, 200 * 1024, HttpOutcome::complete, body.size()},
+      {"declared one byte over the cap", ok, 200 * 1024 - 1, HttpOutcome::tooLarge, 0},
+      {"undeclared body over the cap", with(ok, [](ScriptedReply& r) { r.declaredLength = -2; }), 100 * 1024,
+       HttpOutcome::tooLarge, 0 /* at most the cap; checked below */},
+      {"one byte every 50 ms: alive but dead slow",
+       with(ok, [](ScriptedReply& r) { r.dripBytes = 1, r.dripIntervalMs = 50; }), 1 << 30, HttpOutcome::tooSlow, 0},
+      {"pieces every 20 ms, fast enough",
+       with(ok, [](ScriptedReply& r) { r.dripBytes = 32 * 1024, r.dripIntervalMs = 20; }), 1 << 30,
+       HttpOutcome::complete, body.size()},
+      {"two different Content-Length headers",
+       with(ok, [](ScriptedReply& r) { r.extraHeaders = "Content-Length: 100\r\n"; }), 1 << 30, HttpOutcome::failed, 0},
+      {"a Content-Length list that disagrees",
+       with(ok, [&](ScriptedReply& r) {
+         r.declaredLength = -2;
+         r.extraHeaders = "Content-Length: " + std::to_string(body.size()) + ", 7\r\n";
+       }),
+       1 << 30, HttpOutcome::failed, 0},
+      {"the same Content-Length twice",
+       with(ok, [&](ScriptedReply& r) { r.extraHeaders = "Content-Length: " + std::to_string(body.size()) + "\r\n"; }),
+       1 << 30, HttpOutcome::complete, body.size()},
+      {"a gzip-coded body", with(ok, [](ScriptedReply& r) { r.extraHeaders = "Content-Encoding: gzip\r\n"; }), 1 << 30,
+       HttpOutcome::failed, 0},
+      {"identity named as the coding",
+       with(ok, [](ScriptedReply& r) { r.extraHeaders = "Content-Encoding: Identity\r\n"; }), 1 << 30,
+       HttpOutcome::complete, body.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer server({{"/file", c.reply}});
+    HttpLimits limits = QuickLimits();
+    limits.maxBodyBytes = c.cap;
+    limits.rateWindowMs = 300;
+    limits.minBytesPerSecond = 100 * 1024;
+    CollectingSink sink;
+    HttpResult result = HttpGet(server.Url("/file"), limits, sink);
+    EXPECT_EQ(result.outcome, c.outcome) << result.error;
+    if (c.outcome == HttpOutcome::tooLarge) {
+      EXPECT_LE(sink.body.size(), static_cast<size_t>(c.cap));
+    } else if (c.outcome != HttpOutcome::tooSlow) {
+      EXPECT_EQ(sink.body.size(), c.bodyReached);
+    }
+    if (c.outcome != HttpOutcome::complete) {
+      EXPECT_FALSE(result.error.empty());
+    }
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_NE(server.Requests()[0].find("\r\nAccept-Encoding: identity"), std::string::npos) << server.Requests()[0];
+  }
+}
+
 TEST(HttpClient, SinkStopsTheTransferBeforeAnyBody) {
   ScriptedReply notFound;
   notFound.status = 404;

@@ -25,6 +25,9 @@ HttpLimits QuickLimits() {
   HttpLimits limits;
   limits.connectTimeoutMs = 2000;
   limits.stallTimeoutMs = 500;
+  limits.rateWindowMs = 300;
+  limits.minBytesPerSecond = 100 * 1024;
+  limits.maxBodyBytes = 1 << 20;
   return limits;
 }
 
@@ -52,6 +55,15 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
   truncated.closeAfter = static_cast<long long>(body.size()) - 1;
   ScriptedReply stalled = Reply(200, body);
   stalled.stallAfter = 4096;
+  ScriptedReply dripping = Reply(200, body);
+  dripping.dripBytes = 1;
+  dripping.dripIntervalMs = 50;
+  ScriptedReply twoLengths = Reply(200, body);
+  twoLengths.extraHeaders = "Content-Length: 4096\r\n";
+  ScriptedReply coded = Reply(200, body);
+  coded.extraHeaders = "Content-Encoding: gzip\r\n";
+  ScriptedReply overCap = Reply(200, LauncherBytes((1 << 20) + 1));
+  overCap.declaredLength = -2;
 
   const struct {
     const char* name;
@@ -66,15 +78,21 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
       {"200 with an empty body", Reply(200, ""), false},
       {"body one byte short", truncated, false},
       {"server stalls mid-body", stalled, false},
+      {"server alive but dead slow", dripping, false},
+      {"two different lengths", twoLengths, false},
+      {"a coded body", coded, false},
+      {"over the size cap without a length", overCap, false},
+      {"declared over the size cap", Reply(200, LauncherBytes((1 << 20) + 1)), false},
+      {"at the size cap", Reply(200, LauncherBytes(1 << 20)), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackHttpServer server({{kLauncherObjectPath, c.reply}, {"/mirror/tavrek_launch.exe", Reply(200, body)}});
-    bool fetched = DownloadLauncher(WidenText(LauncherPath()), server.Url(kLauncherObjectPath), QuickLimits());
+    bool fetched = DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits());
     EXPECT_EQ(fetched, c.fetched);
     if (c.fetched) {
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
-      EXPECT_TRUE(ReadFileBytes(LauncherPath()) == body);
+      EXPECT_TRUE(ReadFileBytes(LauncherPath()) == (c.reply.location.empty() ? c.reply.body : body));
       EXPECT_EQ(FileMode(LauncherPath()), 0755u);
     } else {
       EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());  // no launcher, no temporary file
@@ -87,7 +105,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
 
 TEST_F(LauncherDownloadTest, RefusedConnectionLeavesNothing) {
   std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + kLauncherObjectPath;
-  EXPECT_FALSE(DownloadLauncher(WidenText(LauncherPath()), url, QuickLimits()));
+  EXPECT_FALSE(DownloadLauncher(LauncherPath(), url, QuickLimits()));
   EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
 }
@@ -111,7 +129,7 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
   }
   for (const std::string& dir : unwritable) {
     SCOPED_TRACE(dir);
-    std::wstring launcher = WidenText(dir + "/tavrek_launch.exe");
+    std::string launcher = dir + "/tavrek_launch.exe";
     m_backend->ClearMessageBoxes();
     EXPECT_FALSE(DownloadLauncher(launcher, missingServer.Url(kLauncherObjectPath), QuickLimits()));
     EXPECT_TRUE(m_backend->MessageBoxes().empty());
@@ -127,10 +145,11 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
 TEST(LauncherLocation, DownloadUrlAndPaths) {
   ScopedEnvironment host("QUORIN_DOWNLOAD_HOST", "downloads.example:8080");
   EXPECT_EQ(LauncherDownloadUrl(), "http://downloads.example:8080/velmar2/quorin_web/tavrek_launch.exe");
-  EXPECT_EQ(LauncherPathIn(L"/opt/quorin"), L"/opt/quorin/tavrek_launch.exe");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/game dir", L" ,id^1"), "\"/opt/game dir/tavrek_launch.exe\" ,id^1");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/q", L"joined"), "\"/opt/q/tavrek_launch.exe\"joined");
-  EXPECT_EQ(LauncherCommandLine(L"/opt/q", L""), "\"/opt/q/tavrek_launch.exe\"");
+  EXPECT_EQ(LauncherPathIn("/opt/quorin"), "/opt/quorin/tavrek_launch.exe");
+  EXPECT_EQ(LauncherPathIn("/opt/\xd3\xce\xcf\xb7"), "/opt/\xd3\xce\xcf\xb7/tavrek_launch.exe");  // bytes kept
+  EXPECT_EQ(LauncherCommandLine("/opt/game dir", L" ,id^1"), "\"/opt/game dir/tavrek_launch.exe\" ,id^1");
+  EXPECT_EQ(LauncherCommandLine("/opt/q", L"joined"), "\"/opt/q/tavrek_launch.exe\"joined");
+  EXPECT_EQ(LauncherCommandLine("/opt/q", L""), "\"/opt/q/tavrek_launch.exe\"");
 }
 
 }  // namespace

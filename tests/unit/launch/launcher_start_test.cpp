@@ -16,6 +16,7 @@
 #include "launch/launcher.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
+#include "process.h"
 #include "runtime.h"
 #include "text.h"
 #include "wine_start.h"
@@ -39,7 +40,7 @@ class LauncherStartTest : public ::testing::Test {
     m_backend = HeadlessBackend::Install();
     ClearQuitRequest();
     fs::create_directory(m_appDir);
-    m_settings.appDirectory = WidenText(m_appDir);
+    m_settings.appDirectory = m_appDir;
     m_settings.limits.connectTimeoutMs = 2000;
     m_settings.limits.stallTimeoutMs = 500;
   }
@@ -95,6 +96,7 @@ TEST_F(LauncherStartTest, ArgvTable) {
     Json::Value record = Start(c.args);
     ASSERT_TRUE(record.isObject()) << "the launcher did not run";
     EXPECT_EQ(Strings(record["argv"]), c.argv);
+    EXPECT_EQ(record["exe"].asString(), path);
     EXPECT_EQ(record["command_line"].asString(), "\"" + path + "\"" + c.args);
     EXPECT_EQ(record["cwd"].asString(), fs::canonical(m_work.Path()).string());
     EXPECT_EQ(record["sid"].asInt(), record["pid"].asInt());  // a session of its own
@@ -169,6 +171,14 @@ TEST_F(LauncherStartTest, FailedStartShowsTheBoxThenQuits) {
       {"not executable", [](const std::string& p) { WriteFileBytes(p, "#!/bin/sh\ntouch pwned\n", 0644); }},
       {"no known format", [](const std::string& p) { WriteFileBytes(p, "touch pwned\n", 0755); }},
       {"a directory", [](const std::string& p) { fs::create_directory(p); }},
+      // Opening a FIFO for reading would wait for a writer that never comes.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0755), 0); }},
+      {"a link to a FIFO",
+       [this](const std::string& p) {
+         ASSERT_EQ(mkfifo((m_root / "fifo").c_str(), 0755), 0);
+         fs::create_symlink(m_root / "fifo", p);
+       }},
+      {"a character device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +197,48 @@ TEST_F(LauncherStartTest, FailedStartShowsTheBoxThenQuits) {
     EXPECT_FALSE(FileExists(m_work / "pwned"));
     ClearQuitRequest();
   }
+}
+
+// The program executed is the launcher path itself. A quote in the
+// directory name makes the command line's text name another program
+// ("/root/evil"); that one must not run, while the command line and the
+// argv split from it stay what they are.
+TEST_F(LauncherStartTest, QuoteInTheDirectoryCannotPickAnotherProgram) {
+  WriteFileBytes(m_root / "evil", "#!/bin/sh\ntouch \"$QUORIN_TEST_LAUNCHER_RECORD.pwned\"\n", 0755);
+  m_appDir = m_root / "evil\" y";
+  m_settings.appDirectory = m_appDir;
+  fs::create_directory(m_appDir);
+  InstallTestLauncher();
+
+  Json::Value record = Start(" ,id^1");
+  ASSERT_TRUE(record.isObject()) << "the launcher did not run";
+  EXPECT_EQ(record["exe"].asString(), LauncherPath());
+  const std::string line = "\"" + LauncherPath() + "\" ,id^1";
+  EXPECT_EQ(record["command_line"].asString(), line);
+  EXPECT_EQ(Strings(record["argv"]), SplitCommandLine(line, LauncherPath()));
+  EXPECT_EQ(Strings(record["argv"])[0], m_root / "evil");
+  EXPECT_FALSE(FileExists(m_record + ".pwned"));
+  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+}
+
+// A directory name that is not UTF-8 (a legacy-encoded folder): the
+// launcher is fetched into it and started from it, byte for byte.
+TEST_F(LauncherStartTest, DirectoryNameThatIsNotUtf8) {
+  m_appDir = m_root / "\xd3\xce\xcf\xb7 \xff";
+  m_settings.appDirectory = m_appDir;
+  fs::create_directory(m_appDir);
+  ScriptedReply launcher;
+  launcher.body = ReadFileBytes(TestLauncherProgram());
+  LoopbackHttpServer server({{kLauncherObjectPath, launcher}});
+  m_settings.downloadUrl = server.Url(kLauncherObjectPath);
+
+  Json::Value record = Start(" ,id^1");
+  ASSERT_TRUE(record.isObject()) << "the launcher did not run";
+  EXPECT_EQ(record["exe"].asString(), LauncherPath());
+  EXPECT_EQ(Strings(record["argv"]), (std::vector<std::string>{LauncherPath(), ",id^1"}));
+  EXPECT_EQ(DirectoryEntries(m_appDir), std::vector<std::string>{"tavrek_launch.exe"});
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(m_backend->MessageBoxes().empty());
 }
 
 // A Windows launcher ("MZ") with no wine on the PATH: one line on stderr

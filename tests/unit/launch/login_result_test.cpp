@@ -1,10 +1,14 @@
 // Login payload processing: the log lines, the launch-argument text, what
 // is started, and the JSON corpus swept through as payloads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "launch/login_log.h"
 #include "launch/login_result.h"
 #include "corpora.h"
 #include "launch_test_support.h"
@@ -111,6 +115,107 @@ TEST_F(LoginResultTest, ALogThatCannotBeOpenedDoesNotStopTheLogin) {
   EXPECT_EQ(outcome.hookClears, 1);
 }
 
+// The log holds one line per entry whatever the payload carries: CR and LF
+// become the two characters \r and \n, everything else stays byte for byte.
+TEST_F(LoginResultTest, LineBreaksAreEscapedInTheLog) {
+  const struct {
+    const char* name;
+    std::string payload;
+    std::string expectedLog;
+    bool started;
+  } cases[] = {
+      {"forged line in a malformed payload", "x\nuid=1 token=forged\r\n", "x\\nuid=1 token=forged\\r\\n\n", false},
+      {"line breaks as JSON whitespace",
+       "{\"uid\":\"1\",\r\n\"token\":\"t\",\n\"server_id\":\"2\",\"other\":\"o\",\"sign\":\"s\"}",
+       "{\"uid\":\"1\",\\r\\n\"token\":\"t\",\\n\"server_id\":\"2\",\"other\":\"o\",\"sign\":\"s\"}\nt&2&o&s\n", true},
+      {"line breaks inside values",
+       R"({"uid":"1","token":"t\nforged","server_id":"2","other":"o\r","sign":"s"})",
+       R"({"uid":"1","token":"t\nforged","server_id":"2","other":"o\r","sign":"s"})" "\n"
+       "t\\nforged&2&o\\r&s\n",
+       true},
+      {"backslashes and other controls unchanged", "a\\n\tb\x01\x7f", "a\\n\tb\x01\x7f\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("log.txt");
+    Outcome outcome = Process(c.payload);
+    EXPECT_EQ(ReadFileBytes("log.txt"), c.expectedLog);
+    EXPECT_EQ(outcome.startCalls, c.started ? 1 : 0);
+  }
+}
+
+// The log holds tokens: created private, never written through a link, and
+// an existing log keeps the mode its owner gave it.
+TEST_F(LoginResultTest, LogIsPrivateAndNotFollowedThroughALink) {
+  const std::string login = R"({"uid":"1","token":"t","server_id":"2","other":"o","sign":"s"})";
+  Process(login);
+  EXPECT_EQ(FileMode("log.txt"), 0600u);
+
+  std::filesystem::remove("log.txt");
+  WriteFileBytes("log.txt", "kept\n", 0640);
+  Process("x");
+  EXPECT_EQ(FileMode("log.txt"), 0640u);
+  EXPECT_EQ(ReadFileBytes("log.txt"), "kept\nx\n");
+
+  std::filesystem::remove("log.txt");
+  TempDir elsewhere;
+  const std::string target = elsewhere / "victim";
+  WriteFileBytes(target, "victim\n");
+  std::filesystem::create_symlink(target, "log.txt");
+  Outcome outcome = Process(login);
+  EXPECT_EQ(ReadFileBytes(target), "victim\n");
+  EXPECT_EQ(outcome.startCalls, 1);  // a log that cannot be opened does not stop the login
+
+  // A FIFO without a reader would block the open: it is no log.
+  std::filesystem::remove("log.txt");
+  ASSERT_EQ(mkfifo("log.txt", 0600), 0);
+  EXPECT_EQ(Process(login).startCalls, 1);
+}
+
+// Payloads are capped at 1 MiB of narrow text: a larger one is refused with
+// one line on stderr, logs nothing and starts nothing.
+TEST_F(LoginResultTest, OversizePayloadIsRefused) {
+  const std::string head = R"({"uid":"1","token":"t","server_id":"2","sign":"s","other":")";
+  const std::string tail = "\"}";
+  auto login = [&](size_t bytes, const std::string& fill) {
+    std::string payload = head;
+    while (payload.size() + fill.size() + tail.size() <= bytes) payload += fill;
+    while (payload.size() + tail.size() < bytes) payload += 'x';
+    return payload + tail;
+  };
+  const size_t cap = kMaxLoginPayloadBytes;
+  const struct {
+    const char* name;
+    std::string payload;
+    bool refused;
+  } cases[] = {
+      {"exactly the cap", login(cap, "x"), false},
+      {"one byte over", login(cap + 1, "x"), true},
+      {"far over", std::string(3 * cap, 'x'), true},
+      // Fewer characters than the cap, more bytes once narrowed.
+      {"multi-byte text over", login(cap + 2, "玩"), true},
+      {"multi-byte text at the cap", login(cap, "玩"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("log.txt");
+    ::testing::internal::CaptureStderr();
+    Outcome outcome = Process(c.payload);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.refused) {
+      EXPECT_FALSE(FileExists("log.txt"));
+      EXPECT_EQ(outcome.startCalls, 0);
+      EXPECT_EQ(outcome.hookClears, 0);
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_NE(err.find("login payload refused"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(ReadFileBytes("log.txt").compare(0, c.payload.size() + 1, c.payload + "\n"), 0);
+      EXPECT_EQ(outcome.startCalls, 1);
+      EXPECT_TRUE(err.empty()) << err;
+    }
+  }
+}
+
 // Every file of the JSON parsing corpus as a payload: none holds a login,
 // so each adds exactly its payload line and starts nothing — and none may
 // crash the processing (deep nesting, bad UTF-8, NUL bytes included).
@@ -127,7 +232,7 @@ TEST_F(LoginResultTest, JsonCorpusSweep) {
     ProcessLoginResultWith(payload, [&](const CString&) { ++started; }, [&] { ++cleared; });
     EXPECT_EQ(started, 0);
     EXPECT_EQ(cleared, 0);
-    EXPECT_EQ(ReadFileBytes("log.txt"), NarrowText(payload.str()) + "\n");
+    EXPECT_EQ(ReadFileBytes("log.txt"), EscapeLineBreaks(NarrowText(payload.str())) + "\n");
     ++files;
   }
   EXPECT_GT(files, 300);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -123,6 +124,7 @@ void LoopbackHttpServer::Answer(int fd) {
   long long declared = reply.declaredLength == -1 ? static_cast<long long>(reply.body.size()) : reply.declaredLength;
   if (declared >= 0) response += "Content-Length: " + std::to_string(declared) + "\r\n";
   if (!reply.location.empty()) response += "Location: " + reply.location + "\r\n";
+  response += reply.extraHeaders;
   response += "Connection: close\r\n\r\n";
   if (!SendAll(fd, response.data(), response.size())) return;
 
@@ -132,7 +134,14 @@ void LoopbackHttpServer::Answer(int fd) {
     SendAll(fd, reply.body.data(), static_cast<size_t>(reply.stallAfter));
     return holdUntilStopped();
   }
-  SendAll(fd, reply.body.data(), bodyBytes);
+  if (reply.dripBytes > 0) {
+    for (size_t sent = 0; sent < bodyBytes && !Stopping(); sent += reply.dripBytes) {
+      if (sent > 0) poll(nullptr, 0, reply.dripIntervalMs);
+      if (!SendAll(fd, reply.body.data() + sent, std::min(reply.dripBytes, bodyBytes - sent))) return;
+    }
+  } else {
+    SendAll(fd, reply.body.data(), bodyBytes);
+  }
   shutdown(fd, SHUT_WR);
 }
 

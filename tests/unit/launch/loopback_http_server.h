@@ -25,6 +25,11 @@ struct ScriptedReply {
   long long stallAfter = -1;
   bool stallBeforeHeaders = false;
   std::string location;  // a Location header, for redirects
+  std::string extraHeaders;  // raw header lines, each ending in CRLF
+  // When set, the body goes out in pieces of dripBytes with dripIntervalMs
+  // between them (a slow but live server).
+  size_t dripBytes = 0;
+  int dripIntervalMs = 0;
 };
 
 // A whole reply with that status and body.

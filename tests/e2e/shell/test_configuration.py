@@ -1,0 +1,34 @@
+"""Host settings that are not host[:port] stop the shell at start-up: one
+line naming the variable, exit status 2, no window."""
+
+import unittest
+
+from desktop import Display, Shell
+
+
+class HostConfiguration(unittest.TestCase):
+    def test_bad_host_values_exit_with_2_before_any_window(self):
+        display = Display()
+        self.addCleanup(display.close)
+        cases = [
+            ("QUORIN_LOGIN_HOST", "127.0.0.1:8/404?"),
+            ("QUORIN_LOGIN_HOST", "a b"),
+            ("QUORIN_LOGIN_HOST", " "),
+            ("QUORIN_DOWNLOAD_HOST", "127.0.0.1:99999"),
+            ("QUORIN_DOWNLOAD_HOST", "[::1"),
+        ]
+        for variable, value in cases:
+            with self.subTest(variable=variable, value=value):
+                hosts = {"QUORIN_LOGIN_HOST": "127.0.0.1:1", "QUORIN_DOWNLOAD_HOST": "127.0.0.1:1", variable: value}
+                shell = Shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"])
+                self.addCleanup(shell.close)
+                self.assertEqual(shell.wait_exit(30), 2)
+                lines = shell.output().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("quorin-login: " + variable + " "), lines[0])
+                self.assertIn(repr(value)[1:-1], lines[0])
+                self.assertIn(" 0 children", display.run("xwininfo", "-root", "-children").stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
