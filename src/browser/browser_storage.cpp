@@ -1,0 +1,73 @@
+#include "browser/browser_storage.h"
+
+#include <errno.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSubdirectory = "/quorin-login";
+
+std::string AbsoluteOrEmpty(const char* value) { return value && value[0] == '/' ? std::string(value) : std::string(); }
+
+std::string PasswdHome() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+}  // namespace
+
+BrowserStorageDirectories BrowserStorageDirectoriesFor(const std::function<const char*(const char*)>& getenv,
+                                                       const std::string& home) {
+  std::string userHome = AbsoluteOrEmpty(getenv("HOME"));
+  if (userHome.empty()) userHome = home;
+  std::string data = AbsoluteOrEmpty(getenv("XDG_DATA_HOME"));
+  std::string cache = AbsoluteOrEmpty(getenv("XDG_CACHE_HOME"));
+  if (data.empty() && !userHome.empty()) data = userHome + "/.local/share";
+  if (cache.empty() && !userHome.empty()) cache = userHome + "/.cache";
+  BrowserStorageDirectories dirs;
+  if (!data.empty()) dirs.data = data + kSubdirectory;
+  if (!cache.empty()) dirs.cache = cache + kSubdirectory;
+  return dirs;
+}
+
+bool MakePrivateDirectory(const std::string& dir) {
+  if (dir.empty() || dir[0] != '/') {
+    errno = EINVAL;
+    return false;
+  }
+  for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
+    if (::mkdir(dir.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  // It holds login cookies: nobody else may read it, whoever made it.
+  return (st.st_mode & 07777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+WebKitWebsiteDataManager* NewBrowserDataManager() {
+  BrowserStorageDirectories dirs = BrowserStorageDirectoriesFor(&std::getenv, PasswdHome());
+  for (const std::string* dir : {&dirs.data, &dirs.cache}) {
+    if (!MakePrivateDirectory(*dir)) {
+      std::fprintf(stderr, "browser: cannot make the private directory %s (%s); logins will not be remembered\n",
+                   dir->empty() ? "(no home directory)" : dir->c_str(), std::strerror(errno));
+      return webkit_website_data_manager_new_ephemeral();
+    }
+  }
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr);
+  std::string cookies = dirs.data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return manager;
+}
