@@ -16,7 +16,7 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-bool OpensInDefaultBrowser(const std::string& uri) {
+bool IsWebAddress(const std::string& uri) {
   char* scheme = g_uri_parse_scheme(uri.c_str());
   bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
   g_free(scheme);
@@ -24,7 +24,7 @@ bool OpensInDefaultBrowser(const std::string& uri) {
 }
 
 void OpenInDefaultBrowser(const std::string& uri) {
-  if (!OpensInDefaultBrowser(uri)) {
+  if (!IsWebAddress(uri)) {
     std::fprintf(stderr, "browser: a page asked to open \"%s\" in a new window; only http and https addresses are opened\n",
                  Printable(uri).c_str());
     return;

@@ -6,7 +6,7 @@
 
 // Whether the address is one the default browser is asked to open: http
 // or https (the scheme in any case), nothing else.
-bool OpensInDefaultBrowser(const std::string& uri);
+bool IsWebAddress(const std::string& uri);
 
 // Hands an http or https address to GIO's default handler for it; any
 // other address is ignored. Each refusal or failure is one line on stderr.
