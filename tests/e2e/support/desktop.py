@@ -133,11 +133,12 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0):
+    def __init__(self, launcher=None, port=0, options=()):
+        """options: further command-line switches (--refuse-for, --drop-for)."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
-                "--port-file", port_file]
+                "--port-file", port_file] + list(options)
         if launcher:
             args += ["--launcher", launcher]
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -151,6 +152,13 @@ class OperatorDemo:
 
     def requests(self):
         return json.loads(self.get("/control/requests"))
+
+    def beacons(self):
+        return json.loads(self.get("/control/beacons"))
+
+    def come_back(self):
+        """Ends refusing or dropping connections now."""
+        self.proc.send_signal(signal.SIGUSR1)
 
     def set_download_status(self, status):
         self.get("/control/download-status?status=%d" % status)
@@ -211,6 +219,34 @@ class Shell:
     def output(self):
         with open(os.path.join(self.dir, "shell.log")) as f:
             return f.read()
+
+
+def descendants(pid, name):
+    """Pids of the processes below pid whose command name starts with name."""
+    parents = {}
+    names = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # "pid (comm) state ppid ...": comm may hold spaces and brackets.
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        parents[int(entry)] = int(fields[1])
+        names[int(entry)] = comm
+
+    def below(p):
+        while p in parents and p > 1:
+            p = parents[p]
+            if p == pid:
+                return True
+        return False
+
+    return sorted(p for p, comm in names.items() if comm.startswith(name) and below(p))
 
 
 def install_tree(prefix):
