@@ -35,6 +35,12 @@ def read_bytes(path):
         return b""
 
 
+def break_extension(tree):
+    """Puts a file WebKit cannot load where the extension belongs."""
+    with open(os.path.join(tree, "lib", "quorin-login", "libquorin-web-extension.so"), "w") as f:
+        f.write("not a shared library\n")
+
+
 def golden(rgb):
     r, g, b = rgb
     return r > 150 and g > 90 and b < 110
@@ -56,9 +62,9 @@ class BadDay(unittest.TestCase):
         if redirect and not options:
             self.demo.get("/control/client?redirect=" + redirect)
 
-    def start_shell(self, extra_env=None):
+    def start_shell(self, extra_env=None, prepare=None):
         env = dict(self.env, **(extra_env or {}))
-        self.shell = Shell(self.display, self.demo.host, extra_env=env)
+        self.shell = Shell(self.display, self.demo.host, extra_env=env, prepare=prepare)
         self.addCleanup(self.shell.close)
         window = self.shell.main_window()
         geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
@@ -124,6 +130,20 @@ class BadDay(unittest.TestCase):
         self.assertEqual(self.record()["argv"][2], "42")
         self.assertEqual(self.shell.wait_exit(30), 16)
 
+    def test_without_its_extension_the_page_shows_and_callback_logins_work(self):
+        self.start_demo()
+        self.start_shell(prepare=break_extension)
+        self.wait_for_login_page()  # shown on WebKit's own word that it loaded
+        unavailable = "logins by page script (window.external) are unavailable: the web-process extension did not connect"
+        self.assertIn(unavailable, self.shell.output())
+        self.shell.close()
+        self.demo.get("/control/client?redirect=" + "/code-login%3Fcode%3DNOEXT")
+        self.start_shell(prepare=break_extension)
+        record = self.record()
+        self.assertTrue(record["command_line"].endswith("/plandor/codeCallback.htm?code=NOEXT"), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+        self.assertEqual(self.shell.output().count("are unavailable"), 1)
+
     def test_new_windows_go_to_the_default_browser_and_the_page_stays(self):
         opened = os.path.join(self.home, "opened.txt")
         recorder = os.path.join(self.home, "recorder")
@@ -158,7 +178,7 @@ class BadDay(unittest.TestCase):
                          ["/client", "/new-window"])
         self.assertTrue(self.shows(BLANK_LINK, OPEN_BUTTON))
 
-    def test_a_cookie_set_in_one_run_is_read_in_the_next(self):
+    def test_a_cookie_and_local_storage_set_in_one_run_are_read_in_the_next(self):
         self.start_demo(redirect="/remember")
         data = os.path.join(self.env["XDG_DATA_HOME"], "quorin-login")
         cache = os.path.join(self.env["XDG_CACHE_HOME"], "quorin-login")
@@ -170,10 +190,13 @@ class BadDay(unittest.TestCase):
                 # Written by the browser's own storage before the shell goes.
                 wait_until(lambda: b"remember" in read_bytes(os.path.join(data, "cookies.sqlite")),
                            what="the cookie on disk")
+                wait_until(lambda: any(b"remember" in read_bytes(os.path.join(root, name))
+                                       for root, _, names in os.walk(os.path.join(data, "localstorage"))
+                                       for name in names),
+                           what="the local storage on disk")
             self.shell.close()
         self.assertEqual(seen[0], "cookie=;storage=")
-        self.assertTrue(seen[1].startswith("cookie=42;"), seen[1])
-        print("second run saw: " + seen[1])
+        self.assertEqual(seen[1], "cookie=42;storage=42")
         for directory in (data, cache):
             self.assertEqual(stat.S_IMODE(os.stat(directory).st_mode), 0o700, directory)
 
