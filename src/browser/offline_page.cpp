@@ -3,9 +3,7 @@
 namespace {
 
 // Laid out for the panel's 631 x 446 browser area.
-constexpr const char* kHead = R"HTML(<!DOCTYPE html>
-<html lang="zh-CN"><head><meta charset="utf-8"><title>无法连接登录服务器</title>
-<style>
+constexpr const char* kStyle = R"HTML(<style>
  html,body{margin:0;width:100%;height:100%;overflow:hidden;font-family:sans-serif;
    background:radial-gradient(ellipse at 50% 35%,#1c3463 0%,#0d1730 62%,#080f22 100%);color:#e8d9a8}
  .box{position:absolute;left:50%;top:50%;width:440px;transform:translate(-50%,-50%);box-sizing:border-box;
@@ -20,10 +18,7 @@ constexpr const char* kHead = R"HTML(<!DOCTYPE html>
  a.retry{display:inline-block;margin-top:16px;width:200px;padding:11px 0;font-size:17px;text-decoration:none;
    border-radius:6px;background:linear-gradient(#f2c14e,#b07d1c);color:#2a1a00;letter-spacing:4px}
  a.retry:hover{background:linear-gradient(#f7cf69,#c08a22)}
-</style></head>
-<body><div class="box">
-<div class="mark">!</div>
-<h1>无法连接登录服务器</h1>
+</style>
 )HTML";
 
 }  // namespace
@@ -44,10 +39,14 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
-std::string OfflinePageHtml(const std::string& reason, const std::string& retryUrl, int retryInSeconds) {
-  std::string html = kHead;
-  html += "<p class=\"reason\">" + HtmlEscape(reason) + "</p>\n";
-  html += "<p>请检查网络连接后重试。</p>\n";
+std::string OfflinePageHtml(LoadFailure why, const std::string& retryUrl, int retryInSeconds) {
+  const bool crashes = why == LoadFailure::kPageCrashes;
+  const std::string headline = crashes ? "登录页面无法显示" : "无法连接登录服务器";
+  std::string html = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + headline + "</title>\n";
+  html += kStyle;
+  html += "</head>\n<body><div class=\"box\">\n<div class=\"mark\">!</div>\n<h1>" + headline + "</h1>\n";
+  html += "<p class=\"reason\">" + HtmlEscape(LoadFailureText(why)) + "</p>\n";
+  html += crashes ? "<p>请稍后重试。</p>\n" : "<p>请检查网络连接后重试。</p>\n";
   if (retryInSeconds > 0) {
     html += "<p class=\"when\"><span id=\"wait\">" + std::to_string(retryInSeconds) + "</span> 秒后自动重试</p>\n";
     // Counts down to the shell's own retry; the retry itself is the shell's.

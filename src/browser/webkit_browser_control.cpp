@@ -410,7 +410,7 @@ bool WebKitBrowserControl::ShowingOfflinePage() const {
 
 void WebKitBrowserControl::ShowOfflinePage(LoadFailure why, int64_t retryInMs) {
   int seconds = retryInMs > 0 ? static_cast<int>((retryInMs + 999) / 1000) : 0;
-  m_offlineHtml = OfflinePageHtml(LoadFailureText(why), m_retryUrl, seconds);
+  m_offlineHtml = OfflinePageHtml(why, m_retryUrl, seconds);
   m_offlineRequested = true;
   webkit_web_view_load_uri(m_view, kOfflinePageAddress);
 }
@@ -453,9 +453,19 @@ void WebKitBrowserControl::OnCommitted() {
     for (auto& entry : m_frames) entry.second->Release();
     m_frames.clear();
     SetCurrentDocument(nullptr);
-    // Completed, so the browser shows it; under its own address, which is
-    // no code callback; no DocumentComplete, so nothing on it is hooked.
-    FireNavigateComplete2(this, Wide(kOfflinePageAddress));
+    // The failed navigation completes under its own address, as any page
+    // does, so the browser shows and the address is judged as before; the
+    // offline page is no document of the shell's, so nothing on it is
+    // hooked. Shown for another reason (the page's process keeps ending),
+    // it completes under its own address, which is no code callback.
+    std::wstring failed = WidenText(m_failedUrl);
+    m_failedUrl.clear();
+    if (failed.empty()) {
+      FireNavigateComplete2(this, Wide(kOfflinePageAddress));
+    } else {
+      FireNavigateComplete2(this, failed);
+      FireDocumentComplete(this, failed);
+    }
     return;
   }
   m_schedule.OnPageAnswered();
@@ -487,6 +497,7 @@ gboolean WebKitBrowserControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, con
   LoadFailure why = ClassifyLoadFailure(error->domain, error->code);
   if (why == LoadFailure::kNone) return FALSE;
   std::fprintf(stderr, "browser: %s got no answer: %s\n", uri ? uri : "the page", error->message);
+  control->m_failedUrl = uri ? uri : "";
   control->m_retryUrl = uri && IsWebAddress(uri) ? uri : control->m_homeUrl;
   control->ShowOfflinePage(why, control->m_schedule.OnLoadFailed());
   return TRUE;
@@ -496,15 +507,17 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
                                                   gpointer self) {
   auto* control = static_cast<WebKitBrowserControl*>(self);
   control->AddRef();
-  std::fprintf(stderr, "browser: the page's process ended (%s); the login page is loaded again\n",
-               TerminationText(reason));
   control->m_processEnded = true;
   control->m_pageWithoutExtension = false;
   for (auto& entry : control->m_frames) entry.second->Release();
   control->m_frames.clear();
   control->SetCurrentDocument(nullptr);
   control->m_retryUrl = control->m_homeUrl;
-  if (!control->m_schedule.OnProcessEnded()) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
+  control->m_failedUrl.clear();
+  bool reload = control->m_schedule.OnProcessEnded();
+  std::fprintf(stderr, "browser: the page's process ended (%s); %s\n", TerminationText(reason),
+               reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");
+  if (!reload) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
   control->Release();
 }
 

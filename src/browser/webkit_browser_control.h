@@ -11,11 +11,12 @@
 // On a bad day: a top-level load that gets no answer shows the browser's
 // own offline page (offline_page.h) and is retried by itself
 // (reload_schedule.h); a web process that ends is replaced and the page
-// loaded again. The offline page's completion counts as a completed
-// navigation, under its own address, so that the browser shows it; it gets
-// no DocumentComplete (nothing on it is hooked) and its window.external
-// answers nothing. Pages that ask for a new window get the user's default
-// browser instead (external_opener.h).
+// loaded again. The offline page stands for the failed navigation: when it
+// is on screen, that navigation completes under the failed address (so the
+// browser shows and the address is judged as any other), with no document
+// behind it (nothing is hooked); the page's own address reaches nobody,
+// and its window.external answers nothing. Pages that ask for a new window
+// get the user's default browser instead (external_opener.h).
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,7 @@ class WebKitBrowserControl final : public BrowserControl,
 
   std::string m_homeUrl;   // the page the shell asked for
   std::string m_retryUrl;  // what the offline page's retry loads
+  std::string m_failedUrl;  // the failed navigation the offline page stands for
   std::string m_offlineHtml;
   bool m_offlineRequested = false;  // our own load of the offline page is under way
   bool m_processEnded = false;      // until the next load starts

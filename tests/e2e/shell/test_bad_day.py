@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import stat
 import tempfile
 import unittest
@@ -25,6 +26,14 @@ RETRY_BUTTON = (315, 318)
 BLANK_LINK = (170, 80)
 OPEN_BUTTON = (460, 80)
 MAIL_LINK = (170, 200)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def read_bytes(path):
@@ -112,6 +121,37 @@ class BadDay(unittest.TestCase):
         # The player does not wait for the next automatic retry.
         self.display.click(*self.at(RETRY_BUTTON))
         self.wait_for_login_page(timeout=20)
+
+    def test_a_code_callback_that_cannot_be_reached_still_launches(self):
+        # The code is in the address; the page behind it is not needed.
+        dead = "127.0.0.1:%d" % free_port()
+        self.start_demo(redirect="/code-login%3Fcode%3DDEAD%26host%3D" + dead)
+        self.start_shell()
+        record = self.record()
+        self.assertTrue(record["command_line"].endswith('"http://%s/plandor/codeCallback.htm?code=DEAD' % dead),
+                        record["command_line"])
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_a_page_process_that_keeps_ending_gives_the_offline_page(self):
+        self.start_demo()
+        self.start_shell()
+        self.wait_for_login_page()
+        killed = set()
+        for crash in range(3):
+            if crash:  # reloaded in a new process: it dies again once it shows
+                wait_until(lambda: self.demo.requests().count("/client") > crash, what="the page loaded again")
+                self.wait_for_login_page()
+            pids = wait_until(lambda: set(descendants(self.shell.proc.pid, "WebKitWebProces")) - killed,
+                              what="the page's process")
+            for pid in pids:
+                os.kill(pid, signal.SIGKILL)
+            killed |= pids
+        wait_until(lambda: self.shows(RETRY_BUTTON, dark=[LOGIN_ONLY]), what="the offline page")
+        self.keep("offline-page-after-crashes.png")
+        requests = len(self.demo.requests())
+        self.display.click(*self.at(RETRY_BUTTON))
+        self.wait_for_login_page()
+        self.assertGreater(len(self.demo.requests()), requests)
 
     def test_a_killed_page_process_comes_back_and_logs_in(self):
         self.start_demo()

@@ -189,7 +189,9 @@ class Shell:
         os.makedirs(self.workdir, exist_ok=True)
         env = dict(display.env, QUORIN_LOGIN_HOST=login_host, QUORIN_DOWNLOAD_HOST=download_host or login_host,
                    QUORIN_TEST_LAUNCHER_RECORD=os.path.join(self.dir, "launcher-record.json"),
-                   QUORIN_DEMO_LAUNCHER_OUT=os.path.join(self.dir, "launcher-received.txt"))
+                   QUORIN_DEMO_LAUNCHER_OUT=os.path.join(self.dir, "launcher-received.txt"),
+                   # What the browser remembers stays with this shell.
+                   XDG_DATA_HOME=os.path.join(self.dir, "data"), XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
         env.update(extra_env or {})
         self.display = display
         self.log = open(os.path.join(self.dir, "shell.log"), "w")

@@ -36,13 +36,16 @@ TEST(LoadFailure, OnlyLoadsWithoutAnAnswerCount) {
 }
 
 TEST(OfflinePage, CarriesTheReasonAndAnEscapedRetryAddress) {
-  std::string html = OfflinePageHtml(LoadFailureText(LoadFailure::kRefused), "http://h/a?x=1&y=\"><script>", 6);
-  EXPECT_NE(html.find("无法连接登录服务器"), std::string::npos);
+  std::string html = OfflinePageHtml(LoadFailure::kRefused, "http://h/a?x=1&y=\"><script>", 6);
+  EXPECT_NE(html.find("<h1>无法连接登录服务器</h1>"), std::string::npos);
   EXPECT_NE(html.find("服务器拒绝了连接"), std::string::npos);
   EXPECT_NE(html.find("href=\"http://h/a?x=1&amp;y=&quot;&gt;&lt;script&gt;\""), std::string::npos);
   EXPECT_EQ(html.find("\"><script>"), std::string::npos);
   EXPECT_NE(html.find(">6</span> 秒后自动重试"), std::string::npos);
-  EXPECT_EQ(OfflinePageHtml("r", "http://h/", 0).find("自动重试"), std::string::npos);
+
+  std::string crashes = OfflinePageHtml(LoadFailure::kPageCrashes, "http://h/", 0);
+  EXPECT_NE(crashes.find("<h1>登录页面无法显示</h1>"), std::string::npos);
+  EXPECT_EQ(crashes.find("自动重试"), std::string::npos);  // retrying is the player's call
 }
 
 }  // namespace
