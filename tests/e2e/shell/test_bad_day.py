@@ -2,11 +2,14 @@
 killed, pages that open new windows, a login remembered between runs, and
 the launcher's environment."""
 
+import contextlib
+import glob
 import json
 import os
 import shutil
 import signal
 import socket
+import sqlite3
 import stat
 import tempfile
 import unittest
@@ -42,6 +45,14 @@ def read_bytes(path):
             return f.read()
     except FileNotFoundError:
         return b""
+
+
+def wait_until_stored(data):
+    """Until the remember page's cookie and local storage are on disk."""
+    wait_until(lambda: b"remember" in read_bytes(os.path.join(data, "cookies.sqlite")), what="the cookie on disk")
+    wait_until(lambda: any(b"remember" in read_bytes(os.path.join(root, name))
+                           for root, _, names in os.walk(os.path.join(data, "localstorage")) for name in names),
+               what="the local storage on disk")
 
 
 def break_extension(tree):
@@ -121,6 +132,13 @@ class BadDay(unittest.TestCase):
         # The player does not wait for the next automatic retry.
         self.display.click(*self.at(RETRY_BUTTON))
         self.wait_for_login_page(timeout=20)
+
+    def test_an_error_answer_with_a_body_is_shown_as_it_is(self):
+        self.start_demo(redirect="/maintenance")
+        self.start_shell()
+        # The operator's banner covers both buttons' places: neither page of ours.
+        wait_until(lambda: self.shows(RETRY_BUTTON, LOGIN_ONLY), timeout=60, what="the maintenance page")
+        self.assertNotIn("got no answer", self.shell.output())
 
     def test_a_code_callback_that_cannot_be_reached_still_launches(self):
         # The code is in the address; the page behind it is not needed.
@@ -228,17 +246,34 @@ class BadDay(unittest.TestCase):
             seen.append(wait_until(lambda: [b["tag"] for b in self.demo.beacons()], what="the page's report")[0])
             if run == 0:
                 # Written by the browser's own storage before the shell goes.
-                wait_until(lambda: b"remember" in read_bytes(os.path.join(data, "cookies.sqlite")),
-                           what="the cookie on disk")
-                wait_until(lambda: any(b"remember" in read_bytes(os.path.join(root, name))
-                                       for root, _, names in os.walk(os.path.join(data, "localstorage"))
-                                       for name in names),
-                           what="the local storage on disk")
+                wait_until_stored(data)
             self.shell.close()
         self.assertEqual(seen[0], "cookie=;storage=")
         self.assertEqual(seen[1], "cookie=42;storage=42")
         for directory in (data, cache):
             self.assertEqual(stat.S_IMODE(os.stat(directory).st_mode), 0o700, directory)
+
+    def test_two_shells_at_once_leave_the_stores_whole(self):
+        self.start_demo(redirect="/remember")
+        shells = [Shell(self.display, self.demo.host, extra_env=self.env) for _ in range(2)]
+        for shell in shells:
+            self.addCleanup(shell.close)
+        seen = []
+        wait_until(lambda: seen.extend(b["tag"] for b in self.demo.beacons()) or len(seen) >= 2, timeout=90,
+                   what="both pages' reports")
+        data = os.path.join(self.env["XDG_DATA_HOME"], "quorin-login")
+        wait_until_stored(data)
+        for shell in shells:
+            self.assertIsNone(shell.proc.poll())
+            shell.close()
+        stores = [os.path.join(data, "cookies.sqlite")] + glob.glob(os.path.join(data, "localstorage", "*.localstorage"))
+        self.assertEqual(len(stores), 2)
+        for store in stores:
+            with contextlib.closing(sqlite3.connect(store)) as db:
+                self.assertEqual(db.execute("PRAGMA integrity_check").fetchall(), [("ok",)], store)
+        self.start_shell()
+        self.assertEqual(wait_until(lambda: [b["tag"] for b in self.demo.beacons()], what="the next run's report"),
+                         ["cookie=42;storage=42"])
 
     def test_the_launcher_gets_the_users_environment(self):
         for name in ("GDK_SCALE", "GDK_DPI_SCALE", "WEBKIT_DISABLE_DMABUF_RENDERER"):
