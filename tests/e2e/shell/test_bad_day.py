@@ -4,17 +4,15 @@ the launcher's environment."""
 
 import contextlib
 import glob
-import json
 import os
 import shutil
 import signal
-import socket
 import sqlite3
 import stat
 import tempfile
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, descendants, read_text, wait_until
+from desktop import BINARY_DIR, Display, OperatorDemo, Shell, descendants, free_port, read_text, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 ARTEFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
@@ -29,14 +27,6 @@ RETRY_BUTTON = (315, 318)
 BLANK_LINK = (170, 80)
 OPEN_BUTTON = (460, 80)
 MAIL_LINK = (170, 200)
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def read_bytes(path):
@@ -107,10 +97,7 @@ class BadDay(unittest.TestCase):
         return self.display.screenshot(os.path.join(ARTEFACTS, name))
 
     def record(self, timeout=60):
-        path = self.shell.record_path
-        wait_until(lambda: os.path.exists(path), timeout=timeout, what="the launcher to start")
-        with open(path) as f:
-            return json.load(f)
+        return self.shell.launch_record(timeout)
 
     def test_host_down_shows_the_offline_page_then_the_login_page_by_itself(self):
         self.start_demo(options=["--refuse-for", "600"])

@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -22,6 +23,15 @@ def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
             return value
         time.sleep(interval)
     raise AssertionError("timed out waiting for " + what)
+
+
+def free_port():
+    """A loopback port nobody listens on (taken and given back)."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def read_text(path):
@@ -205,6 +215,12 @@ class Shell:
     @property
     def record_path(self):
         return os.path.join(self.dir, "launcher-record.json")
+
+    def launch_record(self, timeout=30):
+        """What the test launcher recorded, once it has started."""
+        wait_until(lambda: os.path.exists(self.record_path), timeout=timeout, what="the launcher to start")
+        with open(self.record_path) as f:
+            return json.load(f)
 
     def main_window(self, timeout=90):
         return wait_until(lambda: self.display.windows("Quorin"), timeout=timeout, what="the main window")[0]
