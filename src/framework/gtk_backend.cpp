@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "gtk_toplevel.h"
+#include "launcher_environment.h"
 #include "runtime.h"
 #include "text.h"
 #include "window.h"
@@ -59,8 +60,8 @@ GtkBackend::~GtkBackend() {
 
 GtkBackend* GtkBackend::Install() {
   // The shell lays out in device pixels; the user's own choice is kept.
-  setenv("GDK_SCALE", "1", 0);
-  setenv("GDK_DPI_SCALE", "1", 0);
+  SetShellOwnVariable("GDK_SCALE", "1");
+  SetShellOwnVariable("GDK_DPI_SCALE", "1");
   // Two windows that keep each other in place need absolute positions,
   // which only X11 gives (through XWayland under a Wayland session).
   gdk_set_allowed_backends("x11");

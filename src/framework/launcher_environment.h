@@ -1,21 +1,20 @@
-// The environment a started program gets: the one the user started the
-// shell with, not the shell's own work-arounds. Whatever the shell (or a
-// library inside it) set for itself since it started is undone: a variable
-// it added is dropped, a variable whose value it changed gets the user's
-// value back. Variables removed while the shell ran stay removed (GTK, for
-// one, drops its start-up notification id so that children do not inherit
-// it).
+// The environment a started program gets: the user's, not the shell's own
+// work-arounds. Every variable the shell sets for itself goes through
+// SetShellOwnVariable, which leaves a variable the user set alone; what it
+// did set is left out of the started programs' environment.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
-// "NAME=value" entries of current, with every change made since initial
-// undone as described above. Entries without '=' are kept as they are.
-std::vector<std::string> FilterLauncherEnvironment(const std::vector<std::string>& initial,
-                                                   const std::vector<std::string>& current);
+// Sets name to value for this process when the user has not set it, and
+// notes it as the shell's own. A variable the user set is kept as it is.
+void SetShellOwnVariable(const char* name, const char* value);
 
-// The same for this process: initial is the environment it was executed
-// with (/proc/self/environ), current is environ. When the initial
-// environment cannot be read, current is answered unchanged.
+// "NAME=value" entries of current without the variables named in own.
+std::vector<std::string> FilterLauncherEnvironment(const std::vector<std::string>& current,
+                                                   const std::set<std::string>& own);
+
+// This process's environment without the shell's own variables.
 std::vector<std::string> LauncherEnvironment();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -12,41 +13,40 @@ using Env = std::vector<std::string>;
 
 struct Case {
   const char* what;
-  Env initial;  // as the user started the shell
-  Env current;  // as the shell's environment is when it starts the program
+  Env current;
+  std::set<std::string> own;
   Env expected;
 };
 
-TEST(LauncherEnvironment, UndoesWhatTheShellSetForItself) {
+TEST(LauncherEnvironment, LeavesOutTheShellsOwnVariables) {
   const Case cases[] = {
-      {"untouched variables pass", {"HOME=/home/p", "LANG=zh_CN.UTF-8"}, {"HOME=/home/p", "LANG=zh_CN.UTF-8"},
-       {"HOME=/home/p", "LANG=zh_CN.UTF-8"}},
-      {"work-arounds the shell added are dropped",
-       {"HOME=/home/p"},
-       {"HOME=/home/p", "GDK_SCALE=1", "GDK_DPI_SCALE=1", "GDK_BACKEND=x11", "WEBKIT_DISABLE_DMABUF_RENDERER=1"},
-       {"HOME=/home/p"}},
-      {"a variable the user set keeps the user's value", {"GDK_SCALE=2", "WEBKIT_DISABLE_COMPOSITING_MODE=1"},
-       {"GDK_SCALE=1", "WEBKIT_DISABLE_COMPOSITING_MODE=1", "GDK_DPI_SCALE=1"},
-       {"GDK_SCALE=2", "WEBKIT_DISABLE_COMPOSITING_MODE=1"}},
-      {"an empty value the user set is still the user's", {"GDK_BACKEND="}, {"GDK_BACKEND=x11"}, {"GDK_BACKEND="}},
-      {"values holding '=' stay whole", {"OPTS=a=b=c"}, {"OPTS=a=b=c", "NEW=x=y"}, {"OPTS=a=b=c"}},
-      {"a variable removed while the shell ran stays removed", {"DESKTOP_STARTUP_ID=abc", "PATH=/bin"},
-       {"PATH=/bin"}, {"PATH=/bin"}},
-      {"names are whole: a prefix is another variable", {"GDK=1"}, {"GDK=1", "GDK_SCALE=1"}, {"GDK=1"}},
-      {"nothing read at start: the shell's additions still go", {}, {"GDK_SCALE=1"}, {}},
+      {"nothing of the shell's: all pass", {"HOME=/home/p", "LANG=zh_CN.UTF-8"}, {}, {"HOME=/home/p", "LANG=zh_CN.UTF-8"}},
+      {"the shell's work-arounds go, the user's variables stay",
+       {"HOME=/home/p", "GDK_SCALE=1", "GDK_DPI_SCALE=1", "GDK_BACKEND=x11", "WEBKIT_DISABLE_DMABUF_RENDERER=1",
+        "WEBKIT_DISABLE_COMPOSITING_MODE=1"},
+       {"GDK_SCALE", "GDK_DPI_SCALE", "GDK_BACKEND", "WEBKIT_DISABLE_DMABUF_RENDERER"},
+       {"HOME=/home/p", "WEBKIT_DISABLE_COMPOSITING_MODE=1"}},
+      {"names are whole: a longer or shorter name is another variable", {"GDK=1", "GDK_SCALES=2", "GDK_SCALE=1"},
+       {"GDK_SCALE"}, {"GDK=1", "GDK_SCALES=2"}},
+      {"values holding '=' stay whole", {"OPTS=a=b=c"}, {"a"}, {"OPTS=a=b=c"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FilterLauncherEnvironment(c.initial, c.current), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(FilterLauncherEnvironment(c.current, c.own), c.expected) << c.what;
 }
 
-// This process's own start-up environment comes from /proc/self/environ:
-// a variable set now is not the user's.
-TEST(LauncherEnvironment, ThisProcessDropsWhatItSetItself) {
-  ASSERT_EQ(std::getenv("QUORIN_TEST_SET_BY_SHELL"), nullptr);
-  ::setenv("QUORIN_TEST_SET_BY_SHELL", "1", 1);
+bool Has(const Env& env, const std::string& entry) { return std::find(env.begin(), env.end(), entry) != env.end(); }
+
+TEST(LauncherEnvironment, AVariableTheUserSetIsNeitherChangedNorLeftOut) {
+  ::setenv("QUORIN_TEST_USERS", "mine", 1);
+  ::unsetenv("QUORIN_TEST_SHELLS");
+  SetShellOwnVariable("QUORIN_TEST_USERS", "shell's");
+  SetShellOwnVariable("QUORIN_TEST_SHELLS", "shell's");
+  EXPECT_STREQ(std::getenv("QUORIN_TEST_USERS"), "mine");
+  EXPECT_STREQ(std::getenv("QUORIN_TEST_SHELLS"), "shell's");  // the shell itself sees it
   Env env = LauncherEnvironment();
-  ::unsetenv("QUORIN_TEST_SET_BY_SHELL");
-  for (const std::string& entry : env) EXPECT_NE(entry.rfind("QUORIN_TEST_SET_BY_SHELL=", 0), 0u) << entry;
-  EXPECT_FALSE(env.empty());
+  EXPECT_TRUE(Has(env, "QUORIN_TEST_USERS=mine"));
+  EXPECT_FALSE(Has(env, "QUORIN_TEST_SHELLS=shell's"));
+  ::unsetenv("QUORIN_TEST_USERS");
+  ::unsetenv("QUORIN_TEST_SHELLS");
 }
 
 }  // namespace
