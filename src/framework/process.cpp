@@ -14,7 +14,6 @@
 #include <cstring>
 #include <thread>
 
-
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
