@@ -25,7 +25,14 @@ BrowserStorageDirectories BrowserStorageDirectoriesFor(const std::function<const
 // 0700 when it already existed. Answers false (errno set) when that failed.
 bool MakePrivateDirectory(const std::string& dir);
 
-// A website data manager on this user's directories, with cookies kept in
-// a database there. When a directory cannot be made, says so on stderr and
-// answers an ephemeral manager (nothing kept, nothing left behind).
-WebKitWebsiteDataManager* NewBrowserDataManager();
+// Takes the lock that makes one shell at a time the user of dir's stores;
+// false when another process holds it. The lock lasts as long as the process.
+bool LockStorageDirectory(const std::string& dir);
+
+// The process's website data manager (a new reference each call): on this
+// user's directories, with cookies kept in a database there. WebKit's
+// stores are not made to be shared by two running shells, so only the
+// first shell to start keeps them; a second one, and one whose
+// directories cannot be made, gets an ephemeral manager (nothing kept,
+// nothing touched) and says so on stderr.
+WebKitWebsiteDataManager* BrowserDataManager();

@@ -137,7 +137,7 @@ bool WebKitBrowserControl::Init() {
   if (!m_server.Start()) ReportScriptLoginsUnavailable("the private channel to the page's process could not be made");
 
   // Cookies and local storage outlive the run, so "remember me" works.
-  WebKitWebsiteDataManager* data = NewBrowserDataManager();
+  WebKitWebsiteDataManager* data = BrowserDataManager();
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   // The offline page is the browser's own; pages on the web cannot load it.

@@ -240,7 +240,7 @@ class BadDay(unittest.TestCase):
         for directory in (data, cache):
             self.assertEqual(stat.S_IMODE(os.stat(directory).st_mode), 0o700, directory)
 
-    def test_two_shells_at_once_leave_the_stores_whole(self):
+    def test_two_shells_at_once_leave_the_first_ones_stores_whole(self):
         self.start_demo(redirect="/remember")
         shells = [Shell(self.display, self.demo.host, extra_env=self.env) for _ in range(2)]
         for shell in shells:
@@ -253,8 +253,10 @@ class BadDay(unittest.TestCase):
         for shell in shells:
             self.assertIsNone(shell.proc.poll())
             shell.close()
+        # The first keeps the stores; the second remembers nothing of its own.
+        self.assertEqual(sum("another quorin-login is using" in shell.output() for shell in shells), 1)
         stores = [os.path.join(data, "cookies.sqlite")] + glob.glob(os.path.join(data, "localstorage", "*.localstorage"))
-        self.assertEqual(len(stores), 2)
+        self.assertEqual(len(stores), 2, sorted(os.listdir(os.path.join(data, "localstorage"))))
         for store in stores:
             with contextlib.closing(sqlite3.connect(store)) as db:
                 self.assertEqual(db.execute("PRAGMA integrity_check").fetchall(), [("ok",)], store)

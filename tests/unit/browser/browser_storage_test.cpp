@@ -50,7 +50,7 @@ mode_t ModeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-TEST(BrowserStorage, PrivateDirectoriesAreMadeAndTightened) {
+TEST(BrowserStorage, PrivateDirectoriesAreMadeTightenedAndLocked) {
   char base[] = "/tmp/quorin-storage-XXXXXX";
   ASSERT_NE(::mkdtemp(base), nullptr);
   const std::string root = base;
@@ -71,6 +71,11 @@ TEST(BrowserStorage, PrivateDirectoriesAreMadeAndTightened) {
   EXPECT_FALSE(MakePrivateDirectory(file));
   EXPECT_FALSE(MakePrivateDirectory("relative/dir"));
   EXPECT_FALSE(MakePrivateDirectory(""));
+
+  // One user of the stores at a time.
+  EXPECT_TRUE(LockStorageDirectory(made));
+  EXPECT_FALSE(LockStorageDirectory(made));
+  EXPECT_FALSE(LockStorageDirectory(root + "/missing"));
   std::system(("rm -rf " + root).c_str());
 }
 
