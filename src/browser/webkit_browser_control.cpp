@@ -3,10 +3,14 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "browser/browser_storage.h"
 #include "browser/channel_protocol.h"
 #include "browser/external_dispatch.h"
+#include "browser/external_opener.h"
+#include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
 #include "browser/webkit_environment.h"
 #include "framework/messages.h"
@@ -21,6 +25,28 @@ constexpr const char* kNoScrollBarsCss =
     "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }\n";
 
 std::wstring Wide(const char* text) { return text ? WidenText(std::string(text)) : std::wstring(); }
+
+bool IsOfflinePageAddress(const char* uri) {
+  return uri && g_str_has_prefix(uri, kOfflinePageScheme) && uri[std::strlen(kOfflinePageScheme)] == ':';
+}
+
+// Once per run: the page's window.external needs the extension in the web
+// process; the code-callback login does not.
+void ReportScriptLoginsUnavailable(const char* why) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::fprintf(stderr, "browser: logins by page script (window.external) are unavailable: %s; code-callback logins still work\n",
+               why);
+}
+
+const char* TerminationText(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it used too much memory";
+    default: return "it was ended";
+  }
+}
 
 bool TakeString(const channel::Frame& f, size_t i, std::string* out) {
   if (i >= f.args.size() || f.args[i].type != channel::Value::Type::kString) return false;
@@ -105,13 +131,20 @@ WPARAM VirtualKeyOf(guint keyval) {
 }  // namespace
 
 WebKitBrowserControl::WebKitBrowserControl(IUnknown* clientSite, HWND host)
-    : BrowserControl(clientSite), m_host(host), m_server(this) {}
+    : BrowserControl(clientSite), m_host(host), m_server(this), m_schedule(this, [this] { LoadAgain(); }) {}
 
 bool WebKitBrowserControl::Init() {
-  if (!m_server.Start())
-    std::fprintf(stderr, "browser: the private channel could not be made; pages will have no window.external\n");
+  if (!m_server.Start()) ReportScriptLoginsUnavailable("the private channel to the page's process could not be made");
 
-  m_context = webkit_web_context_new();
+  // Cookies and local storage outlive the run, so "remember me" works.
+  WebKitWebsiteDataManager* data = BrowserDataManager();
+  m_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  // The offline page is the browser's own; pages on the web cannot load it.
+  webkit_web_context_register_uri_scheme(m_context, kOfflinePageScheme, &WebKitBrowserControl::OnOfflinePageRequest,
+                                         this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(m_context),
+                                                       kOfflinePageScheme);
   // One page per browser: no processes kept for back/forward, so the web
   // process ends with the view.
   webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -137,6 +170,14 @@ bool WebKitBrowserControl::Init() {
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(&WebKitBrowserControl::OnDecidePolicy), this);
   g_signal_connect(m_view, "context-menu", G_CALLBACK(&WebKitBrowserControl::OnContextMenu), this);
   g_signal_connect(m_view, "key-press-event", G_CALLBACK(&WebKitBrowserControl::OnKeyPress), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebKitBrowserControl::OnLoadChanged), this);
+  g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebKitBrowserControl::OnLoadFailed), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&WebKitBrowserControl::OnWebProcessTerminated), this);
+  g_signal_connect(m_view, "create", G_CALLBACK(&WebKitBrowserControl::OnCreate), this);
+
+  m_network = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
+  m_networkAvailable = g_network_monitor_get_network_available(m_network);
+  g_signal_connect(m_network, "network-changed", G_CALLBACK(&WebKitBrowserControl::OnNetworkChanged), this);
 
   gtk_widget_show(GTK_WIDGET(m_view));
   if (m_host) AttachNativeWidget(m_host, GTK_WIDGET(m_view));
@@ -145,6 +186,11 @@ bool WebKitBrowserControl::Init() {
 
 WebKitBrowserControl::~WebKitBrowserControl() {
   if (m_loadSource) g_source_remove(m_loadSource);
+  if (m_scheduleSource) g_source_remove(m_scheduleSource);
+  if (m_network) {
+    g_signal_handlers_disconnect_by_data(m_network, this);
+    g_object_unref(m_network);
+  }
   for (auto& entry : m_frames) entry.second->Release();
   m_frames.clear();
   if (m_view) {
@@ -166,6 +212,7 @@ GtkWidget* WebKitBrowserControl::Widget() const { return GTK_WIDGET(m_view); }
 void WebKitBrowserControl::Navigate(const std::wstring& url) {
   if (!m_view) return;
   m_pendingUrl = NarrowText(url);
+  m_homeUrl = m_retryUrl = m_pendingUrl;
   if (!m_loadSource) m_loadSource = g_idle_add_full(G_PRIORITY_LOW, &WebKitBrowserControl::StartPendingLoad, this, nullptr);
 }
 
@@ -181,7 +228,8 @@ void WebKitBrowserControl::OnInitializeWebExtensions(WebKitWebContext* context, 
   if (control->m_server.SocketPath().empty()) return;
   std::string directory = WebExtensionDirectory();
   if (directory.empty()) {
-    std::fprintf(stderr, "browser: %s was not found; pages will have no window.external\n", kWebExtensionFileName);
+    std::string why = std::string("the web-process extension ") + kWebExtensionFileName + " was not found";
+    ReportScriptLoginsUnavailable(why.c_str());
     return;
   }
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
@@ -191,12 +239,26 @@ void WebKitBrowserControl::OnInitializeWebExtensions(WebKitWebContext* context, 
 
 gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                               WebKitPolicyDecisionType type, gpointer self) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
   auto* control = static_cast<WebKitBrowserControl*>(self);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  std::wstring url = Wide(webkit_uri_request_get_uri(request));
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // The page stays; the address goes to the user's browser.
+    OpenInDefaultBrowser(uri ? uri : "");
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (IsOfflinePageAddress(uri)) {
+    // The browser's own page is no navigation of the page's: nobody is
+    // asked, and only the browser itself may go there.
+    if (!control->m_offlineRequested) webkit_policy_decision_ignore(decision);
+    return control->m_offlineRequested ? FALSE : TRUE;
+  }
+  std::wstring url = Wide(uri);
   std::wstring target = Wide(webkit_navigation_action_get_frame_name(action));
   control->AddRef();
   // What the web process sent before it asked for this navigation (the
@@ -242,6 +304,12 @@ gboolean WebKitBrowserControl::OnKeyPress(GtkWidget*, GdkEventKey* event, gpoint
 }
 
 channel::Frame WebKitBrowserControl::OnExtensionRequest(const channel::Frame& request) {
+  if (ShowingOfflinePage()) {
+    // The offline page has no window.external of its own.
+    if (request.op == channel::kGet) return Reply(channel::kReplyUndefined);
+    if (request.op == channel::kClick) return Reply(channel::kReplyDone);
+    return Reply(channel::kReplyError, {channel::Value::String("no window.external on this page")});
+  }
   AddRef();  // what the request leads to may make the site let go of us
   channel::Frame reply = Reply(channel::kReplyError, {channel::Value::String("malformed request")});
   std::string text;
@@ -302,6 +370,7 @@ void WebKitBrowserControl::OnNavigated(const channel::Frame& event) {
   if (!TakeBool(event, 0, &topLevel) || !TakeInt(event, 1, &frameId) || !TakeString(event, 2, &url) ||
       !TakeString(event, 3, &serial))
     return;
+  if (IsOfflinePageAddress(url.c_str())) return;  // its completion comes from WebKit (OnCommitted)
   std::wstring address = WidenText(url);
   if (topLevel) {
     // A new page: its frames start afresh.
@@ -333,6 +402,157 @@ void WebKitBrowserControl::OnLoaded(const channel::Frame& event) {
   frame->AddRef();
   FireDocumentComplete(frame, address);
   frame->Release();
+}
+
+bool WebKitBrowserControl::ShowingOfflinePage() const {
+  return m_view && IsOfflinePageAddress(webkit_web_view_get_uri(m_view));
+}
+
+void WebKitBrowserControl::ShowOfflinePage(LoadFailure why, int64_t retryInMs) {
+  int seconds = retryInMs > 0 ? static_cast<int>((retryInMs + 999) / 1000) : 0;
+  m_offlineHtml = OfflinePageHtml(why, m_retryUrl, seconds);
+  m_offlineRequested = true;
+  webkit_web_view_load_uri(m_view, kOfflinePageAddress);
+}
+
+void WebKitBrowserControl::LoadAgain() {
+  if (m_view) webkit_web_view_load_uri(m_view, (m_retryUrl.empty() ? m_homeUrl : m_retryUrl).c_str());
+}
+
+void WebKitBrowserControl::OnOfflinePageRequest(WebKitURISchemeRequest* request, gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  const std::string& html = control->m_offlineHtml;
+  if (html.empty() || std::strcmp(webkit_uri_scheme_request_get_uri(request), kOfflinePageAddress) != 0) {
+    GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "no such page");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(html.data(), html.size()), html.size(), g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(html.size()), "text/html");
+  g_object_unref(stream);
+}
+
+void WebKitBrowserControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  control->AddRef();
+  if (event == WEBKIT_LOAD_STARTED)
+    control->m_processEnded = false;
+  else if (event == WEBKIT_LOAD_COMMITTED)
+    control->OnCommitted();
+  else if (event == WEBKIT_LOAD_FINISHED)
+    control->OnFinished();
+  control->Release();
+}
+
+void WebKitBrowserControl::OnCommitted() {
+  const char* uri = webkit_web_view_get_uri(m_view);
+  if (IsOfflinePageAddress(uri)) {
+    m_offlineRequested = false;
+    m_pageWithoutExtension = false;
+    for (auto& entry : m_frames) entry.second->Release();
+    m_frames.clear();
+    SetCurrentDocument(nullptr);
+    // The failed navigation completes under its own address, as any page
+    // does, so the browser shows and the address is judged as before; the
+    // offline page is no document of the shell's, so nothing on it is
+    // hooked. Shown for another reason (the page's process keeps ending),
+    // it completes under its own address, which is no code callback.
+    std::wstring failed = WidenText(m_failedUrl);
+    m_failedUrl.clear();
+    if (failed.empty()) {
+      FireNavigateComplete2(this, Wide(kOfflinePageAddress));
+    } else {
+      FireNavigateComplete2(this, failed);
+      FireDocumentComplete(this, failed);
+    }
+    return;
+  }
+  m_schedule.OnPageAnswered();
+  // The extension says hello as its web process starts, before any page
+  // loads: with nobody connected now, this page's events are WebKit's.
+  m_server.Drain();
+  m_pageWithoutExtension = m_server.PeerProcessIds().empty();
+  if (!m_pageWithoutExtension) return;
+  ReportScriptLoginsUnavailable("the web-process extension did not connect (it could not be loaded or could not reach the shell)");
+  for (auto& entry : m_frames) entry.second->Release();
+  m_frames.clear();
+  std::wstring address = Wide(uri);
+  SetCurrentDocument(new HtmlDocument(address, std::string()));
+  FireNavigateComplete2(this, address);
+}
+
+void WebKitBrowserControl::OnFinished() {
+  if (!m_pageWithoutExtension) return;
+  m_pageWithoutExtension = false;
+  const char* uri = webkit_web_view_get_uri(m_view);
+  if (!IsOfflinePageAddress(uri)) FireDocumentComplete(this, Wide(uri));
+}
+
+gboolean WebKitBrowserControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                            gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  // The load the ended process left behind; the reload answers for it.
+  if (control->m_processEnded || IsOfflinePageAddress(uri) || !error) return FALSE;
+  LoadFailure why = ClassifyLoadFailure(error->domain, error->code);
+  if (why == LoadFailure::kNone) return FALSE;
+  std::fprintf(stderr, "browser: %s got no answer: %s\n", uri ? uri : "the page", error->message);
+  control->m_failedUrl = uri ? uri : "";
+  control->m_retryUrl = uri && IsWebAddress(uri) ? uri : control->m_homeUrl;
+  control->ShowOfflinePage(why, control->m_schedule.OnLoadFailed());
+  return TRUE;
+}
+
+void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                                  gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  control->AddRef();
+  control->m_processEnded = true;
+  control->m_pageWithoutExtension = false;
+  for (auto& entry : control->m_frames) entry.second->Release();
+  control->m_frames.clear();
+  control->SetCurrentDocument(nullptr);
+  control->m_retryUrl = control->m_homeUrl;
+  control->m_failedUrl.clear();
+  bool reload = control->m_schedule.OnProcessEnded();
+  std::fprintf(stderr, "browser: the page's process ended (%s); %s\n", TerminationText(reason),
+               reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");
+  if (!reload) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
+  control->Release();
+}
+
+GtkWidget* WebKitBrowserControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  OpenInDefaultBrowser(uri ? uri : "");
+  return nullptr;  // no new view: the login page stays
+}
+
+void WebKitBrowserControl::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  bool back = available && !control->m_networkAvailable;
+  control->m_networkAvailable = available;
+  if (back) control->m_schedule.OnNetworkBack();
+}
+
+int64_t WebKitBrowserControl::NowMs() { return g_get_monotonic_time() / 1000; }
+
+void WebKitBrowserControl::SetTimer(int64_t delayMs) {
+  StopTimer();
+  m_scheduleSource = g_timeout_add(static_cast<guint>(delayMs), &WebKitBrowserControl::OnScheduleTimer, this);
+}
+
+void WebKitBrowserControl::StopTimer() {
+  if (m_scheduleSource) g_source_remove(m_scheduleSource);
+  m_scheduleSource = 0;
+}
+
+gboolean WebKitBrowserControl::OnScheduleTimer(gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  control->m_scheduleSource = 0;
+  control->AddRef();
+  control->m_schedule.OnTimer();
+  control->Release();
+  return G_SOURCE_REMOVE;
 }
 
 BrowserControl* CreateWebKitBrowserControl(IUnknown* clientSite, HWND host) {

@@ -2,7 +2,7 @@
 
 #include <glob.h>
 
-#include <cstdlib>
+#include "framework/launcher_environment.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ bool HasRenderNode() {
   bool any = ::glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
   ::globfree(&found);
   return any;
-}
-
-void SetIfUnset(const char* name, const char* value) {
-  if (!std::getenv(name)) ::setenv(name, value, 0);
 }
 
 }  // namespace
@@ -27,10 +23,11 @@ void PrepareWebKitEnvironment() {
   // The DMA-BUF renderer shows blank pages on X servers without a usable GPU
   // (Xvfb) and on some NVIDIA drivers; with no render node at all,
   // accelerated compositing has nothing to run on either. Both variables
-  // are left alone when the user set them. These lines can go once the
+  // are left alone when the user set them, and programs the shell starts
+  // do not inherit them. These lines can go once the
   // WebKitGTK we ship falls back to software rendering by itself on such
   // machines.
-  SetIfUnset("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-  if (!HasRenderNode()) SetIfUnset("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+  SetShellOwnVariable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  if (!HasRenderNode()) SetShellOwnVariable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
   // --------------------------------------------------------------------------
 }

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "launcher_environment.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +15,6 @@
 #include <thread>
 
 #include "wine_start.h"
-
-extern char** environ;
 
 namespace {
 
@@ -156,13 +156,13 @@ int StartDetachedProcess(const ProcessStart& start) {
   argv.push_back(nullptr);
 
   std::vector<std::string> envText;
-  for (char** e = environ; e && *e; ++e) {
+  for (const std::string& e : LauncherEnvironment()) {
     bool replaced = false;
     for (const auto& var : start.environment) {
       size_t n = var.first.size();
-      if (std::strncmp(*e, var.first.c_str(), n) == 0 && (*e)[n] == '=') replaced = true;
+      if (e.compare(0, n, var.first) == 0 && e.size() > n && e[n] == '=') replaced = true;
     }
-    if (!replaced) envText.push_back(*e);
+    if (!replaced) envText.push_back(e);
   }
   for (const auto& var : start.environment) envText.push_back(var.first + "=" + var.second);
   std::vector<char*> envp;

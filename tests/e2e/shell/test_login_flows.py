@@ -1,14 +1,12 @@
 """The whole shell against the operator demo site: logins by page and by
 code callback, the close and minimise buttons, failed downloads."""
 
-import json
 import os
-import socket
 import time
 import unittest
 from urllib.parse import quote
 
-from desktop import Display, OperatorDemo, Shell, wait_until
+from desktop import Display, OperatorDemo, Shell, free_port, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 WIDTH, HEIGHT = 1334, 725
@@ -20,14 +18,6 @@ CLOSE_BUTTON = (1208 + 27, 115 + 27)
 MINIMISE_BUTTON = (1173 + 19, 137 + 19)
 PAYLOAD = '{"uid":"player1001","token":"tok-13-42","server_id":"7","other":"lang=zh&client=desktop","sign":"sig 42"}'
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 class ShellFlows(unittest.TestCase):
@@ -60,10 +50,7 @@ class ShellFlows(unittest.TestCase):
         time.sleep(2.0)
 
     def record(self, timeout=30):
-        path = self.shell.record_path
-        wait_until(lambda: os.path.exists(path), timeout=timeout, what="the launcher to start")
-        with open(path, encoding="utf-8", errors="surrogateescape") as f:  # paths may not be UTF-8
-            return json.load(f)
+        return self.shell.launch_record(timeout)
 
     def log_lines(self):
         path = os.path.join(self.shell.workdir, "log.txt")

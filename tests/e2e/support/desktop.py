@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -22,6 +23,15 @@ def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
             return value
         time.sleep(interval)
     raise AssertionError("timed out waiting for " + what)
+
+
+def free_port():
+    """A loopback port nobody listens on (taken and given back)."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def read_text(path):
@@ -162,11 +172,12 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0):
+    def __init__(self, launcher=None, port=0, options=()):
+        """options: further command-line switches (--refuse-for, --drop-for)."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
-                "--port-file", port_file]
+                "--port-file", port_file] + list(options)
         if launcher:
             args += ["--launcher", launcher]
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -180,6 +191,13 @@ class OperatorDemo:
 
     def requests(self):
         return json.loads(self.get("/control/requests"))
+
+    def beacons(self):
+        return json.loads(self.get("/control/beacons"))
+
+    def come_back(self):
+        """Ends refusing or dropping connections now."""
+        self.proc.send_signal(signal.SIGUSR1)
 
     def set_download_status(self, status):
         self.get("/control/download-status?status=%d" % status)
@@ -196,19 +214,25 @@ class Shell:
     looked for and downloaded there), started on a display."""
 
     def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
-                 bin_name="bin"):
+                 bin_name="bin", prepare=None):
+        """bin_name: the program's own directory in the tree; prepare: called
+        with the installed tree's directory before the start."""
         self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
         self.bin = os.path.join(self.dir, bin_name)  # the program's own directory
         install_tree(self.dir)
         if bin_name != "bin":
             os.rename(os.path.join(self.dir, "bin"), self.bin)
+        if prepare:
+            prepare(self.dir)
         if launcher:
             shutil.copy(launcher, os.path.join(self.bin, "tavrek_launch.exe"))
         self.workdir = workdir or os.path.join(self.dir, "work")
         os.makedirs(self.workdir, exist_ok=True)
         env = dict(display.env, QUORIN_LOGIN_HOST=login_host, QUORIN_DOWNLOAD_HOST=download_host or login_host,
                    QUORIN_TEST_LAUNCHER_RECORD=os.path.join(self.dir, "launcher-record.json"),
-                   QUORIN_DEMO_LAUNCHER_OUT=os.path.join(self.dir, "launcher-received.txt"))
+                   QUORIN_DEMO_LAUNCHER_OUT=os.path.join(self.dir, "launcher-received.txt"),
+                   # What the browser remembers stays with this shell.
+                   XDG_DATA_HOME=os.path.join(self.dir, "data"), XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
         env.update(extra_env or {})
         self.display = display
         self.log = open(os.path.join(self.dir, "shell.log"), "w")
@@ -222,6 +246,12 @@ class Shell:
     @property
     def record_path(self):
         return os.path.join(self.dir, "launcher-record.json")
+
+    def launch_record(self, timeout=30):
+        """What the test launcher recorded, once it has started."""
+        wait_until(lambda: os.path.exists(self.record_path), timeout=timeout, what="the launcher to start")
+        with open(self.record_path, encoding="utf-8", errors="surrogateescape") as f:  # paths may not be UTF-8
+            return json.load(f)
 
     def main_window(self, timeout=90):
         return wait_until(lambda: self.display.windows("Quorin"), timeout=timeout, what="the main window")[0]
@@ -242,6 +272,34 @@ class Shell:
     def output(self):
         with open(os.path.join(self.dir, "shell.log")) as f:
             return f.read()
+
+
+def descendants(pid, name):
+    """Pids of the processes below pid whose command name starts with name."""
+    parents = {}
+    names = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # "pid (comm) state ppid ...": comm may hold spaces and brackets.
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        parents[int(entry)] = int(fields[1])
+        names[int(entry)] = comm
+
+    def below(p):
+        while p in parents and p > 1:
+            p = parents[p]
+            if p == pid:
+                return True
+        return False
+
+    return sorted(p for p, comm in names.items() if comm.startswith(name) and below(p))
 
 
 def install_tree(prefix):
