@@ -85,7 +85,11 @@ bool Connect(const std::string& socketPath, const std::string& token) {
 
 bool Connected() {
   Link& link = TheLink();
-  if (link.channel && link.channel->IsOpen()) return true;
+  if (link.channel && link.channel->IsOpen()) {
+    // A link the shell has closed is noticed here, not only once the main
+    // loop gets round to it. Not under a call, which is reading it itself.
+    if (link.callDepth > 0 || link.channel->Pump()) return true;
+  }
   // Never replaced under a call that is still using it, nor made when the
   // extension never had a shell to talk to.
   if (!link.everConnected || link.callDepth > 0) return false;
