@@ -7,7 +7,8 @@
 // The rest of the input is what the channel's owner does meanwhile.
 //
 // Checked: a call ends with the reply to its own call id or, only once
-// the connection is closed, with nothing; the channel never hangs (every
+// the connection is closed and all that came before was handled, with
+// nothing; the channel never hangs (every
 // wait ends at the hang-up at the latest); and everything it wrote is a
 // sequence of well-formed frames.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -102,7 +103,10 @@ class Run {
     if (reply) {
       FUZZ_CHECK(reply->kind == FrameKind::kReply && reply->callId == id);
     } else if (m_channel.get() == channel) {
+      // Ended empty: only once the connection is closed and everything
+      // that came before the end was handled (the reply might be there).
       FUZZ_CHECK(!m_channel->IsOpen());
+      FUZZ_CHECK(!m_channel->HasBufferedFrame());
     }
   }
 
@@ -159,15 +163,19 @@ void Widen(int fd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 16384) return -1;  // keeps each side's writing within the socket buffers
-  FuzzedDataProvider in(data, size);
+  if (size < 2 || size > 16384) return -1;  // keeps each side's writing within the socket buffers
+  // The first two bytes split the rest between the peer's script and the
+  // owner's, so that neither can starve the other.
+  const size_t split = 2 + (data[0] | data[1] << 8) % (size - 1);
+  FuzzedDataProvider script(data + 2, split - 2);
+  FuzzedDataProvider in(data + split, size - split);
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
   Widen(fds[0]);
   Widen(fds[1]);
 
   std::string peer;
-  for (size_t n = in.ConsumeIntegralInRange<size_t>(0, 32); n > 0; --n) peer += Piece(in);
+  while (script.remaining_bytes() > 0) peer += Piece(script);
   for (size_t done = 0; done < peer.size();) {
     ssize_t n = ::send(fds[1], peer.data() + done, peer.size() - done, MSG_NOSIGNAL);
     FUZZ_CHECK(n > 0);

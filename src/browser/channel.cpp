@@ -203,8 +203,8 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
   if (!FitsOneFrame(request)) return ErrorReply(id, "the request is too large for the channel");
   std::shared_ptr<bool> alive = m_alive;
   m_waiting.insert(id);
-  bool sent = WriteAll(EncodeFrame(request));
-  while (sent && *alive) {
+  bool open = WriteAll(EncodeFrame(request));
+  while (*alive) {
     auto found = m_replies.find(id);
     if (found != m_replies.end()) {
       Frame reply = std::move(found->second);
@@ -213,7 +213,9 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
       return reply;
     }
     if (HandleNextFrame()) continue;
-    if (!ReadSome(true)) break;
+    // What came before the end is handled first: the reply may be there.
+    if (!open) break;
+    open = ReadSome(true);
   }
   if (*alive) {
     m_waiting.erase(id);

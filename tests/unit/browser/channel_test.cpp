@@ -98,6 +98,23 @@ TEST(Channel, ALostPeerEndsTheWait) {
   EXPECT_FALSE(page.IsOpen());
 }
 
+TEST(Channel, AReplyThatArrivedJustBeforeTheEndStillAnswers) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel page(fds[0]);
+  // The reply to the first call and the end of the stream, both waiting
+  // before the call is made: one read takes in both.
+  const std::string reply =
+      channel::EncodeFrame(Frame{channel::FrameKind::kReply, 1, channel::kReplyValue, {Value::String("Xfspry")}});
+  ASSERT_EQ(static_cast<ssize_t>(reply.size()), ::send(fds[1], reply.data(), reply.size(), 0));
+  ::shutdown(fds[1], SHUT_WR);
+  auto got = page.Call(channel::kGet, {Value::String("piqnwg")});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ("Xfspry", got->args.at(0).text);
+  EXPECT_FALSE(page.IsOpen());
+  ::close(fds[1]);
+}
+
 // A peer that does not keep to the format: raw bytes on its end of the
 // socket.
 // Blocking or not: a channel's socket is non-blocking.
