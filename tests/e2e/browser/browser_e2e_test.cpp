@@ -236,6 +236,25 @@ TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(expected[i] == got[i]) << i;
 }
 
+TEST_F(BrowserE2E, APageWhoseElementListIsTooLargeStillCompletes) {
+  // One link address larger than a channel frame: the completion comes,
+  // without the list.
+  server.Add("/long-link.html",
+             "<a id='l'>x</a><script>document.getElementById('l').href = "
+             "'http://127.0.0.1/' + 'x'.repeat(70 * 1024 * 1024);</script>");
+  Open();
+  Load("/long-link.html");
+  IHTMLDocument2* document = view->Document();
+  ASSERT_NE(nullptr, document);
+  IHTMLElementCollection* all = nullptr;
+  ASSERT_EQ(S_OK, document->get_all(&all));
+  long length = -1;
+  all->get_length(&length);
+  EXPECT_EQ(0, length);
+  all->Release();
+  document->Release();
+}
+
 // The ends of the shell's channel connections in this process: Unix
 // sockets accepted on a socket in a private channel directory.
 std::vector<int> ChannelConnections() {
