@@ -5,13 +5,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "channel_protocol.h"
 
 namespace channel {
 
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kReadBound = 8 * 1024 * 1024;
+
+Frame ErrorReply(uint32_t callId, const char* message) {
+  Frame reply;
+  reply.kind = FrameKind::kReply;
+  reply.callId = callId;
+  reply.op = kReplyError;
+  reply.args.push_back(Value::String(message));
+  return reply;
+}
 }  // namespace
 
 Channel::Channel(int fd) : m_fd(fd), m_alive(std::make_shared<bool>(true)) {
@@ -88,19 +100,45 @@ bool Channel::WriteAll(const std::string& bytes) {
 }
 
 bool Channel::HandleNextFrame() {
+  if (m_skip > 0) {
+    size_t drop = static_cast<size_t>(std::min<uint64_t>(m_skip, m_in.size() - m_inStart));
+    Consume(drop);
+    m_skip -= drop;
+    if (m_skip > 0) return false;
+  }
   if (m_inStart >= m_in.size()) return false;
   Frame frame;
   size_t consumed = 0;
   switch (DecodeFrame(m_in.data() + m_inStart, m_in.size() - m_inStart, &frame, &consumed)) {
     case DecodeStatus::kNeedMore: return false;
-    case DecodeStatus::kMalformed:
-      Close();
-      return false;
+    case DecodeStatus::kMalformed: return PassOver();
     case DecodeStatus::kFrame: break;
   }
   // Take the frame off the buffer before handling it: the handler may come
   // back here (nested calls, nested main loops) for the frames after it.
-  m_inStart += consumed;
+  Consume(consumed);
+  Dispatch(frame);
+  return true;
+}
+
+bool Channel::PassOver() {
+  FrameHead head;
+  if (!PeekFrameHead(m_in.data() + m_inStart, m_in.size() - m_inStart, &head)) return false;
+  // Dropped as it arrives, so that a frame of any announced length costs
+  // no more memory than one read.
+  m_skip = head.total;
+  std::shared_ptr<bool> alive = m_alive;
+  if (m_onRefused) m_onRefused(head);
+  if (!*alive || !head.known) return *alive;
+  if (head.kind == FrameKind::kRequest)
+    WriteAll(EncodeFrame(ErrorReply(head.callId, "the request could not be read")));
+  else if (head.kind == FrameKind::kReply && m_waiting.count(head.callId))
+    m_replies[head.callId] = ErrorReply(head.callId, "the reply could not be read");
+  return true;
+}
+
+void Channel::Consume(size_t bytes) {
+  m_inStart += bytes;
   if (m_inStart == m_in.size()) {
     m_in.clear();
     m_inStart = 0;
@@ -108,8 +146,6 @@ bool Channel::HandleNextFrame() {
     m_in.erase(0, m_inStart);
     m_inStart = 0;
   }
-  Dispatch(frame);
-  return true;
 }
 
 void Channel::Dispatch(const Frame& frame) {
@@ -127,10 +163,11 @@ void Channel::Dispatch(const Frame& frame) {
       if (m_onRequest)
         reply = m_onRequest(frame);
       else
-        reply.op = "error";
+        reply.op = kReplyError;
       if (!*alive) return;
       reply.kind = FrameKind::kReply;
       reply.callId = frame.callId;
+      if (!FitsOneFrame(reply)) reply = ErrorReply(frame.callId, "the reply is too large for the channel");
       WriteAll(EncodeFrame(reply));
       return;
     }
@@ -138,10 +175,12 @@ void Channel::Dispatch(const Frame& frame) {
 }
 
 bool Channel::HasBufferedFrame() const {
-  if (m_inStart >= m_in.size()) return false;
-  Frame frame;
-  size_t consumed = 0;
-  return DecodeFrame(m_in.data() + m_inStart, m_in.size() - m_inStart, &frame, &consumed) != DecodeStatus::kNeedMore;
+  size_t buffered = m_in.size() - m_inStart;
+  if (buffered == 0) return false;
+  if (m_skip > 0) return true;
+  FrameHead head;
+  if (!PeekFrameHead(m_in.data() + m_inStart, buffered, &head)) return false;
+  return head.total > 4 + static_cast<uint64_t>(kMaxFrameBody) || buffered >= head.total;
 }
 
 bool Channel::SendEvent(const std::string& op, std::vector<Value> args) {
@@ -149,7 +188,7 @@ bool Channel::SendEvent(const std::string& op, std::vector<Value> args) {
   frame.kind = FrameKind::kEvent;
   frame.op = op;
   frame.args = std::move(args);
-  return WriteAll(EncodeFrame(frame));
+  return FitsOneFrame(frame) && WriteAll(EncodeFrame(frame));
 }
 
 std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> args) {
@@ -161,10 +200,11 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
   request.op = op;
   request.args = std::move(args);
   const uint32_t id = request.callId;
+  if (!FitsOneFrame(request)) return ErrorReply(id, "the request is too large for the channel");
   std::shared_ptr<bool> alive = m_alive;
   m_waiting.insert(id);
-  bool sent = WriteAll(EncodeFrame(request));
-  while (sent && *alive) {
+  bool open = WriteAll(EncodeFrame(request));
+  while (*alive) {
     auto found = m_replies.find(id);
     if (found != m_replies.end()) {
       Frame reply = std::move(found->second);
@@ -173,7 +213,9 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
       return reply;
     }
     if (HandleNextFrame()) continue;
-    if (!ReadSome(true)) break;
+    // What came before the end is handled first: the reply may be there.
+    if (!open) break;
+    open = ReadSome(true);
   }
   if (*alive) {
     m_waiting.erase(id);

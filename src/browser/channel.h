@@ -3,6 +3,11 @@
 // waits for the answer to its request it keeps serving the other side's
 // requests and events, so a request that leads to a request back (at any
 // depth) never deadlocks. Single-threaded: one thread uses a Channel.
+//
+// One bad frame never costs the connection: a frame that cannot be read
+// (malformed, or over the limits of channel_wire.h) is passed over,
+// however long, without being held in memory; a request among them is
+// answered with an error, and a call whose reply it was ends with one.
 #pragma once
 
 #include <functional>
@@ -22,6 +27,8 @@ class Channel {
   // Answers a request; the result's op and args travel back as the reply.
   using RequestHandler = std::function<Frame(const Frame& request)>;
   using EventHandler = std::function<void(const Frame& event)>;
+  // Told of each frame passed over, when its head has arrived.
+  using RefusalHandler = std::function<void(const FrameHead& head)>;
 
   // Takes ownership of the connected socket.
   explicit Channel(int fd);
@@ -31,10 +38,15 @@ class Channel {
 
   void SetRequestHandler(RequestHandler handler) { m_onRequest = std::move(handler); }
   void SetEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
+  void SetRefusalHandler(RefusalHandler handler) { m_onRefused = std::move(handler); }
 
+  // False when the event was not sent: the connection is gone, or the
+  // event does not fit one frame (the connection stays).
   bool SendEvent(const std::string& op, std::vector<Value> args);
   // Sends a request and waits for its reply, handling whatever the peer
-  // sends meanwhile. Empty when the connection is lost first.
+  // sends meanwhile. Empty when the connection is lost first. A request
+  // that does not fit one frame is not sent: its answer is an error reply.
+  // So is a reply too large to send back.
   std::optional<Frame> Call(const std::string& op, std::vector<Value> args);
   // Handles every complete frame that has arrived, without waiting. False
   // once the connection is closed.
@@ -59,16 +71,22 @@ class Channel {
   // complete frame is buffered (or the connection broke). A reply for a
   // waiting call is kept in m_replies.
   bool HandleNextFrame();
+  // The frame at the read position cannot be read: starts passing it over
+  // and answers it. False while its head has not arrived.
+  bool PassOver();
+  void Consume(size_t bytes);
   void Dispatch(const Frame& frame);
 
   int m_fd;
   std::string m_in;
   size_t m_inStart = 0;
+  uint64_t m_skip = 0;  // bytes of a frame being passed over still to drop
   uint32_t m_nextCallId = 1;
   std::set<uint32_t> m_waiting;
   std::map<uint32_t, Frame> m_replies;
   RequestHandler m_onRequest;
   EventHandler m_onEvent;
+  RefusalHandler m_onRefused;
   // Cleared when the channel is destroyed, so a handler that destroys its
   // channel does not leave the frame loop running on freed memory.
   std::shared_ptr<bool> m_alive;

@@ -7,7 +7,8 @@
 //   loaded    [top-level?, frame id, address, document serial, elements]
 //             elements: JSON text of the top-level document's elements in
 //             document order, [[id, tag], [id, "A", href], ...]; undefined
-//             when the top-level document could not be read.
+//             when the top-level document could not be read. At most
+//             kMaxElements of them: the shell refuses a longer list.
 // Extension -> shell requests (the page's script waits for the reply):
 //   get   [name]                 -> undefined [] | value [v] | method [dispid]
 //   call  [dispid, arguments...] -> value [v] | error [message]
@@ -29,5 +30,7 @@ constexpr const char* kReplyValue = "value";
 constexpr const char* kReplyMethod = "method";
 constexpr const char* kReplyError = "error";
 constexpr const char* kReplyDone = "done";
+
+constexpr unsigned kMaxElements = 200000;
 
 }  // namespace channel

@@ -139,6 +139,26 @@ bool ReadValue(Reader& r, Value* v) {
 
 }  // namespace
 
+size_t EncodedBodySize(const Frame& frame) {
+  size_t size = 1 + 4 + 4 + frame.op.size() + 4;
+  for (const Value& v : frame.args) {
+    size += 1;
+    switch (v.type) {
+      case Value::Type::kUndefined:
+      case Value::Type::kNull: break;
+      case Value::Type::kBool: size += 1; break;
+      case Value::Type::kInt:
+      case Value::Type::kDouble: size += 8; break;
+      case Value::Type::kString: size += 4 + v.text.size(); break;
+    }
+  }
+  return size;
+}
+
+bool FitsOneFrame(const Frame& frame) {
+  return frame.args.size() <= kMaxFrameValues && EncodedBodySize(frame) <= kMaxFrameBody;
+}
+
 std::string EncodeFrame(const Frame& frame) {
   std::string body;
   body.push_back(static_cast<char>(frame.kind));
@@ -184,7 +204,7 @@ DecodeStatus DecodeFrame(const char* bytes, size_t size, Frame* frame, size_t* c
   if (!r.U32(&out.callId) || !r.Text(&out.op) || !r.U32(&count)) return DecodeStatus::kMalformed;
   // Each value takes at least one byte, so a count beyond the bytes left
   // is a lie; checking first keeps a hostile count from reserving memory.
-  if (count > r.Left()) return DecodeStatus::kMalformed;
+  if (count > kMaxFrameValues || count > r.Left()) return DecodeStatus::kMalformed;
   out.args.resize(count);
   for (Value& v : out.args)
     if (!ReadValue(r, &v)) return DecodeStatus::kMalformed;
@@ -192,6 +212,22 @@ DecodeStatus DecodeFrame(const char* bytes, size_t size, Frame* frame, size_t* c
   *frame = std::move(out);
   *consumed = 4 + static_cast<size_t>(length);
   return DecodeStatus::kFrame;
+}
+
+bool PeekFrameHead(const char* bytes, size_t size, FrameHead* head) {
+  Reader r(bytes, size);
+  uint32_t length;
+  if (!r.U32(&length)) return false;
+  FrameHead out;
+  out.total = 4 + static_cast<uint64_t>(length);
+  if (length >= 5) {
+    uint8_t kind;
+    if (!r.U8(&kind) || !r.U32(&out.callId)) return false;
+    out.known = kind >= 1 && kind <= 3;
+    if (out.known) out.kind = static_cast<FrameKind>(kind);
+  }
+  *head = out;
+  return true;
 }
 
 }  // namespace channel

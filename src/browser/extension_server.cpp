@@ -78,6 +78,10 @@ void ExtensionServer::AcceptPending() {
       if (p && p->server) p->server->OnFrame(p, request, &reply);
       return reply;
     });
+    peer->link->SetRefusalHandler([weak](const channel::FrameHead& head) {
+      auto p = weak.lock();
+      if (p && p->server) p->server->OnRefused(p, head);
+    });
     // The source owns a reference to its peer until it is removed.
     auto* held = new std::shared_ptr<Peer>(peer);
     peer->source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
@@ -112,6 +116,12 @@ void ExtensionServer::Forget(const std::shared_ptr<Peer>& peer) {
   m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
 }
 
+void ExtensionServer::Reject(const std::shared_ptr<Peer>& peer) {
+  std::fprintf(stderr, "browser: a connection without the channel token was refused\n");
+  peer->rejected = true;
+  peer->link->Close();
+}
+
 void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::Frame& frame, channel::Frame* reply) {
   if (peer->rejected || !peer->server) return;
   if (!peer->verified) {
@@ -121,9 +131,7 @@ void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::
                  frame.args[0].type == channel::Value::Type::kString &&
                  frame.args[1].type == channel::Value::Type::kInt && channel::TokensEqual(frame.args[0].text, m_token);
     if (!hello) {
-      std::fprintf(stderr, "browser: a connection without the channel token was refused\n");
-      peer->rejected = true;
-      peer->link->Close();
+      Reject(peer);
       return;
     }
     peer->verified = true;
@@ -135,6 +143,17 @@ void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::
   else
     m_delegate->OnExtensionEvent(frame);
   // The delegate may have destroyed this server: touch nothing here.
+}
+
+void ExtensionServer::OnRefused(const std::shared_ptr<Peer>& peer, const channel::FrameHead& head) {
+  if (peer->rejected) return;
+  if (!peer->verified) {
+    Reject(peer);  // nothing counts before the token, a frame that is not one least of all
+    return;
+  }
+  // The connection stays: the channel answers the frame with an error.
+  std::fprintf(stderr, "browser: web process %d sent a frame that could not be read (%llu bytes); it was passed over\n",
+               peer->pid, static_cast<unsigned long long>(head.total));
 }
 
 void ExtensionServer::Drain() {

@@ -2,6 +2,9 @@
 // in the private directory, and one connection per web process that
 // presented the token. Frames are handled from the GLib main loop as they
 // arrive; a connection whose first frame is not a valid hello is closed.
+// A verified connection is never closed from here: frames that cannot be
+// read are passed over (and said on stderr), and a web process whose
+// connection was lost anyway connects again with the same token.
 #pragma once
 
 #include <memory>
@@ -43,6 +46,8 @@ class ExtensionServer {
   struct Peer;
   void AcceptPending();
   void OnFrame(const std::shared_ptr<Peer>& peer, const channel::Frame& frame, channel::Frame* reply);
+  void Reject(const std::shared_ptr<Peer>& peer);
+  void OnRefused(const std::shared_ptr<Peer>& peer, const channel::FrameHead& head);
   static int OnListenReady(int fd, unsigned condition, void* self);
   static int OnPeerReady(int fd, unsigned condition, void* peer);
   void Forget(const std::shared_ptr<Peer>& peer);

@@ -1,13 +1,12 @@
 #include "browser/webkit_browser_control.h"
 
-#include <json/json.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "browser/browser_storage.h"
 #include "browser/channel_protocol.h"
+#include "browser/extension_events.h"
 #include "browser/external_dispatch.h"
 #include "browser/external_opener.h"
 #include "browser/offline_page.h"
@@ -48,50 +47,11 @@ const char* TerminationText(WebKitWebProcessTerminationReason reason) {
   }
 }
 
-bool TakeString(const channel::Frame& f, size_t i, std::string* out) {
-  if (i >= f.args.size() || f.args[i].type != channel::Value::Type::kString) return false;
-  *out = f.args[i].text;
-  return true;
-}
-bool TakeInt(const channel::Frame& f, size_t i, int64_t* out) {
-  if (i >= f.args.size() || f.args[i].type != channel::Value::Type::kInt) return false;
-  *out = f.args[i].integer;
-  return true;
-}
-bool TakeBool(const channel::Frame& f, size_t i, bool* out) {
-  if (i >= f.args.size() || f.args[i].type != channel::Value::Type::kBool) return false;
-  *out = f.args[i].boolean;
-  return true;
-}
-
 channel::Frame Reply(const char* op, std::vector<channel::Value> args = {}) {
   channel::Frame reply;
   reply.op = op;
   reply.args = std::move(args);
   return reply;
-}
-
-// The element list the extension sends: [[id, tag], [id, "A", href], ...].
-bool ParseElements(const std::string& json, std::vector<ElementInfo>* out) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isArray()) return false;
-  out->clear();
-  out->reserve(root.size());
-  for (const Json::Value& item : root) {
-    if (!item.isArray() || item.size() < 2 || !item[0].isNumeric() || !item[1].isString()) return false;
-    ElementInfo info;
-    info.id = static_cast<uint64_t>(item[0].asDouble());
-    info.tag = WidenText(item[1].asString());
-    if (item.size() >= 3 && item[2].isString()) {
-      info.anchor = true;
-      info.href = WidenText(item[2].asString());
-    }
-    out->push_back(std::move(info));
-  }
-  return true;
 }
 
 // Virtual-key codes for the keys a host may want to see.
@@ -364,14 +324,12 @@ IDispatch* WebKitBrowserControl::FrameObject(bool topLevel, int64_t frameId, con
 }
 
 void WebKitBrowserControl::OnNavigated(const channel::Frame& event) {
-  bool topLevel = false;
-  int64_t frameId = 0;
-  std::string url, serial;
-  if (!TakeBool(event, 0, &topLevel) || !TakeInt(event, 1, &frameId) || !TakeString(event, 2, &url) ||
-      !TakeString(event, 3, &serial))
-    return;
-  if (IsOfflinePageAddress(url.c_str())) return;  // its completion comes from WebKit (OnCommitted)
-  std::wstring address = WidenText(url);
+  DocumentEvent e;
+  if (!ParseDocumentEvent(event, &e)) return;
+  const bool topLevel = e.topLevel;
+  const std::string& serial = e.serial;
+  if (IsOfflinePageAddress(e.url.c_str())) return;  // its completion comes from WebKit (OnCommitted)
+  std::wstring address = WidenText(e.url);
   if (topLevel) {
     // A new page: its frames start afresh.
     for (auto& entry : m_frames) entry.second->Release();
@@ -380,25 +338,22 @@ void WebKitBrowserControl::OnNavigated(const channel::Frame& event) {
   } else if (!CurrentDocument() || CurrentDocument()->Serial() != serial) {
     return;  // a frame of a page that is gone
   }
-  IDispatch* frame = FrameObject(topLevel, frameId, address);
+  IDispatch* frame = FrameObject(topLevel, e.frameId, address);
   frame->AddRef();
   FireNavigateComplete2(frame, address);
   frame->Release();
 }
 
 void WebKitBrowserControl::OnLoaded(const channel::Frame& event) {
-  bool topLevel = false;
-  int64_t frameId = 0;
-  std::string url, serial, elements;
-  if (!TakeBool(event, 0, &topLevel) || !TakeInt(event, 1, &frameId) || !TakeString(event, 2, &url) ||
-      !TakeString(event, 3, &serial))
-    return;
+  DocumentEvent e;
+  std::string elements;
+  if (!ParseDocumentEvent(event, &e)) return;
   HtmlDocument* document = CurrentDocument();
-  if (!document || document->Serial() != serial) return;  // of a page that is gone
+  if (!document || document->Serial() != e.serial) return;  // of a page that is gone
   std::vector<ElementInfo> list;
   if (TakeString(event, 4, &elements) && ParseElements(elements, &list)) document->SetElements(list);
-  std::wstring address = WidenText(url);
-  IDispatch* frame = FrameObject(topLevel, frameId, address);
+  std::wstring address = WidenText(e.url);
+  IDispatch* frame = FrameObject(e.topLevel, e.frameId, address);
   frame->AddRef();
   FireDocumentComplete(frame, address);
   frame->Release();

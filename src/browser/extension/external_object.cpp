@@ -13,29 +13,54 @@ struct Method {
   int64_t dispid;
 };
 
+channel::Frame Request(const char* op, std::vector<channel::Value> args) {
+  channel::Frame request;
+  request.kind = channel::FrameKind::kRequest;
+  request.op = op;
+  request.args = std::move(args);
+  return request;
+}
+
+// The message of an error reply, or the fallback.
+std::string ErrorText(const channel::Frame& reply, const char* fallback) {
+  if (!reply.args.empty() && reply.args[0].type == channel::Value::Type::kString) return reply.args[0].text;
+  return fallback;
+}
+
 JSCValue* CallMethod(GPtrArray* arguments, gpointer data) {
   JSCContext* context = jsc_context_get_current();
-  std::vector<channel::Value> args;
-  args.push_back(channel::Value::Int(static_cast<Method*>(data)->dispid));
-  for (guint i = 0; arguments && i < arguments->len; ++i)
-    args.push_back(ToChannelValue(static_cast<JSCValue*>(g_ptr_array_index(arguments, i))));
-  std::optional<channel::Frame> reply = shell_link::Call(channel::kCall, std::move(args));
+  channel::Frame request = Request(channel::kCall, {channel::Value::Int(static_cast<Method*>(data)->dispid)});
+  for (guint i = 0; arguments && i < arguments->len; ++i) {
+    std::optional<channel::Value> arg = ToChannelValue(context, static_cast<JSCValue*>(g_ptr_array_index(arguments, i)));
+    // The page has the conversion's exception; the shell hears nothing.
+    if (!arg) return nullptr;
+    request.args.push_back(std::move(*arg));
+  }
+  if (!channel::FitsOneFrame(request)) {
+    jsc_context_throw(context, "window.external: the arguments are too large to pass to the shell");
+    return nullptr;
+  }
+  std::optional<channel::Frame> reply = shell_link::Call(request.op, std::move(request.args));
   if (!reply) {
     jsc_context_throw(context, "window.external: the shell is not reachable");
     return nullptr;
   }
   if (reply->op == channel::kReplyValue && reply->args.size() == 1) return ToScriptValue(context, reply->args[0]);
-  std::string message = "window.external: the call failed";
-  if (!reply->args.empty() && reply->args[0].type == channel::Value::Type::kString) message = reply->args[0].text;
-  jsc_context_throw(context, message.c_str());
+  jsc_context_throw(context, ErrorText(*reply, "window.external: the call failed").c_str());
   return nullptr;
 }
 
 // Each read asks the shell: a value comes back as it is, a method as a
 // function that calls it. Returning null lets the lookup go on to the
-// prototype, so an unknown name reads as undefined.
+// prototype, so an unknown name reads as undefined. A read that cannot be
+// made (a name too long for the channel) throws, for that read only.
 JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer, const char* name) {
-  std::optional<channel::Frame> reply = shell_link::Call(channel::kGet, {channel::Value::String(name)});
+  channel::Frame request = Request(channel::kGet, {channel::Value::String(name)});
+  if (!channel::FitsOneFrame(request)) {
+    jsc_context_throw(context, "window.external: the property name is too long to pass to the shell");
+    return nullptr;
+  }
+  std::optional<channel::Frame> reply = shell_link::Call(request.op, std::move(request.args));
   if (!reply) return nullptr;
   if (reply->op == channel::kReplyValue && reply->args.size() == 1) return ToScriptValue(context, reply->args[0]);
   if (reply->op == channel::kReplyMethod && reply->args.size() == 1 &&
@@ -45,6 +70,7 @@ JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer, const char* name
         context, name, G_CALLBACK(&CallMethod), method, [](gpointer p) { delete static_cast<Method*>(p); },
         JSC_TYPE_VALUE);
   }
+  if (reply->op == channel::kReplyError) jsc_context_throw(context, ErrorText(*reply, "window.external: the read failed").c_str());
   return nullptr;
 }
 

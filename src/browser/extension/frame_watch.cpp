@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -42,7 +43,7 @@ constexpr const char* kWatchScript = R"JS(
   Object.defineProperty(window, '__quorinElements', { value: function () {
     var all = document.getElementsByTagName('*');
     var out = [];
-    // Bounded so that the list always fits one channel frame.
+    // The shell takes no longer list (kMaxElements).
     for (var i = 0; i < all.length && i < 200000; ++i) {
       var element = all[i];
       var id = ids.get(element);
@@ -92,10 +93,16 @@ channel::Value TopLevelElements(guint64 pageId) {
 
 void OnLoaded(gpointer data) {
   auto* report = static_cast<FrameReport*>(data);
-  shell_link::Send(channel::kLoaded,
-                   {channel::Value::Bool(report->topLevel), channel::Value::Int(static_cast<int64_t>(report->frameId)),
-                    channel::Value::String(report->url), channel::Value::String(report->serial),
-                    TopLevelElements(report->pageId)});
+  channel::Frame loaded;
+  loaded.op = channel::kLoaded;
+  loaded.args = {channel::Value::Bool(report->topLevel), channel::Value::Int(static_cast<int64_t>(report->frameId)),
+                 channel::Value::String(report->url), channel::Value::String(report->serial),
+                 TopLevelElements(report->pageId)};
+  // A list too large for one frame (long link addresses) goes as one that
+  // could not be read: the completion itself must arrive.
+  if (!channel::FitsOneFrame(loaded)) loaded.args.back() = channel::Value::Undefined();
+  if (!shell_link::Send(loaded.op, std::move(loaded.args)))
+    std::fprintf(stderr, "quorin web extension: the completion of a document could not be reported\n");
 }
 
 void OnClicked(double id, gpointer data) {

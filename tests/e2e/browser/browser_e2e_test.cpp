@@ -5,9 +5,12 @@
 #include <gtk/gtk.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -176,6 +179,143 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
   EXPECT_EQ(L"after", payloads[2]);
   EXPECT_EQ((std::vector<std::string>{"json", "big:start", "big:end", "after"}), order);
   EXPECT_EQ(2u, callsSeenInside) << "the page went on before AppLogin returned";
+}
+
+TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
+  // From a frame of another origin, as a hostile advertisement would: a
+  // call and a read each far larger than one channel frame may be.
+  server.Add("/huge-frame.html",
+             "<script>var e = window.external, r = [], huge = 'x'.repeat(70 * 1024 * 1024);"
+             "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
+             "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
+             "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
+  server.Add("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
+                               "' onload='window.external.AppLogin(\"page|\" + window.external.piqnwg)'></iframe>");
+  const std::vector<std::wstring> expected = {
+      L"frame|call threw: window.external: the arguments are too large to pass to the shell|"
+      L"read threw: window.external: the property name is too long to pass to the shell|Xfspry|function",
+      L"page|Xfspry"};
+  Open();
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load == 1 ? "first load" : "reloaded");
+    external.calls.clear();
+    Load("/huge.html");
+    ASSERT_TRUE(RunUntil([&] { return external.calls.size() >= 2; }));
+    RunFor(300);  // a call that should not have reached the shell would show up now
+    EXPECT_EQ(expected, external.Payloads());
+  }
+}
+
+TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
+  // Without 'unsafe-eval' too: converting is the shell's doing, not the
+  // page's.
+  server.Add("/convert.html",
+             "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
+             "<script>var e = window.external, r = [];"
+             "function attempt(name, call) {"
+             "  try { call(); r.push(name + ':passed'); }"
+             "  catch (x) { r.push(name + ':' + (x instanceof TypeError ? 'TypeError' : String(x))); } }"
+             "attempt('symbol', function () { e.AppLogin(Symbol('s')); });"
+             "attempt('toString', function () { e.AppLogin({ toString: function () { throw 'boom'; } }); });"
+             "attempt('proxy', function () { e.AppLogin(new Proxy({}, { get: function () { throw 'trap'; } })); });"
+             "attempt('second argument', function () { e.AppLogin('first', Symbol('s')); });"
+             "e.AppLogin(r.join(','));"
+             "e.AppLogin('a\\ud800b\\udc00c\\ud83d\\ude00d\\u0000e\\udbff');"
+             "e.AppLogin({ toString: function () { return 'object\\ud800'; } });"
+             "e.AppLogin(10n);"
+             "</script>");
+  Open();
+  Load("/convert.html");
+  ASSERT_TRUE(RunUntil([&] { return external.calls.size() >= 4; }));
+  RunFor(300);  // a call that should not have reached the shell would show up now
+  const std::vector<std::wstring> expected = {
+      L"symbol:TypeError,toString:boom,proxy:trap,second argument:TypeError",
+      std::wstring(L"a\uFFFDb\uFFFDc\U0001F600d\0e\uFFFD", 10), L"object\uFFFD", L"10"};
+  std::vector<std::wstring> got = external.Payloads();
+  ASSERT_EQ(expected.size(), got.size()) << "a call whose arguments did not convert reached the shell";
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(expected[i] == got[i]) << i;
+}
+
+TEST_F(BrowserE2E, APageWhoseElementListIsTooLargeStillCompletes) {
+  // One link address larger than a channel frame: the completion comes,
+  // without the list.
+  server.Add("/long-link.html",
+             "<a id='l'>x</a><script>document.getElementById('l').href = "
+             "'http://127.0.0.1/' + 'x'.repeat(70 * 1024 * 1024);</script>");
+  Open();
+  Load("/long-link.html");
+  IHTMLDocument2* document = view->Document();
+  ASSERT_NE(nullptr, document);
+  IHTMLElementCollection* all = nullptr;
+  ASSERT_EQ(S_OK, document->get_all(&all));
+  long length = -1;
+  all->get_length(&length);
+  EXPECT_EQ(0, length);
+  all->Release();
+  document->Release();
+}
+
+// The ends of the shell's channel connections in this process: Unix
+// sockets accepted on a socket in a private channel directory.
+std::vector<int> ChannelConnections() {
+  std::vector<int> fds;
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_un name{};
+    socklen_t length = sizeof name;
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length) != 0 || name.sun_family != AF_UNIX) continue;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening) continue;
+    if (std::strstr(name.sun_path, "/quorin-browser-")) fds.push_back(fd);
+  }
+  return fds;
+}
+
+// Reads what this process and its children write to stderr meanwhile.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    m_file = std::tmpfile();
+    m_saved = ::dup(2);
+    ::dup2(::fileno(m_file), 2);
+  }
+  ~StderrCapture() {
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    std::fclose(m_file);
+  }
+  std::string Text() {
+    std::fflush(stderr);
+    std::string text;
+    std::rewind(m_file);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;) text.append(buffer, n);
+    std::fseek(m_file, 0, SEEK_END);
+    return text;
+  }
+
+ private:
+  FILE* m_file;
+  int m_saved;
+};
+
+TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
+  server.Add("/before.html", "<script>window.external.AppLogin('before|' + window.external.piqnwg);</script>");
+  server.Add("/after.html", "<script>window.external.AppLogin('after|' + window.external.piqnwg);</script>");
+  StderrCapture errors;  // the web process writes here too: it started under it
+  Open();
+  Load("/before.html");
+  ASSERT_TRUE(RunUntil([&] { return external.calls.size() == 1; }));
+  std::vector<int> connections = ChannelConnections();
+  ASSERT_FALSE(connections.empty());
+  for (int fd : connections) ::shutdown(fd, SHUT_RDWR);
+  Load("/after.html");
+  ASSERT_TRUE(RunUntil([&] { return external.calls.size() == 2; }));
+  EXPECT_EQ((std::vector<std::wstring>{L"before|Xfspry", L"after|Xfspry"}), external.Payloads());
+  const std::string said = errors.Text();
+  EXPECT_NE(std::string::npos, said.find("the channel to the shell was lost; it is made again")) << said;
 }
 
 TEST_F(BrowserE2E, RightClickShowsNoMenuWhenTheHostSaysSo) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,30 +84,178 @@ TEST(Channel, CallsNestInBothDirections) {
   EXPECT_EQ((std::vector<std::string>{"progress"}), pageEvents) << "events sent during a call arrive during it";
 }
 
-TEST(Channel, ALostPeerEndsTheWaitAndMalformedBytesCloseTheChannel) {
-  {
-    int fds[2];
-    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
-    Channel page(fds[0]);
-    std::thread peer([fd = fds[1]] {
-      char buffer[256];
-      (void)::recv(fd, buffer, sizeof buffer, 0);  // takes the request, then goes away
-      ::close(fd);
+TEST(Channel, ALostPeerEndsTheWait) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel page(fds[0]);
+  std::thread peer([fd = fds[1]] {
+    char buffer[256];
+    (void)::recv(fd, buffer, sizeof buffer, 0);  // takes the request, then goes away
+    ::close(fd);
+  });
+  EXPECT_FALSE(page.Call("get", {Value::String("piqnwg")}).has_value());
+  peer.join();
+  EXPECT_FALSE(page.IsOpen());
+}
+
+TEST(Channel, AReplyThatArrivedJustBeforeTheEndStillAnswers) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel page(fds[0]);
+  // The reply to the first call and the end of the stream, both waiting
+  // before the call is made: one read takes in both.
+  const std::string reply =
+      channel::EncodeFrame(Frame{channel::FrameKind::kReply, 1, channel::kReplyValue, {Value::String("Xfspry")}});
+  ASSERT_EQ(static_cast<ssize_t>(reply.size()), ::send(fds[1], reply.data(), reply.size(), 0));
+  ::shutdown(fds[1], SHUT_WR);
+  auto got = page.Call(channel::kGet, {Value::String("piqnwg")});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ("Xfspry", got->args.at(0).text);
+  EXPECT_FALSE(page.IsOpen());
+  ::close(fds[1]);
+}
+
+// A peer that does not keep to the format: raw bytes on its end of the
+// socket.
+// Blocking or not: a channel's socket is non-blocking.
+bool WaitFor(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return ::poll(&p, 1, 10000) > 0;
+}
+void SendRaw(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT)) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+// The next well-formed frame arriving on a raw end.
+std::optional<Frame> ReceiveRaw(int fd, std::string& buffer) {
+  for (;;) {
+    Frame frame;
+    size_t used = 0;
+    if (channel::DecodeFrame(buffer.data(), buffer.size(), &frame, &used) == channel::DecodeStatus::kFrame) {
+      buffer.erase(0, used);
+      return frame;
+    }
+    char chunk[4096];
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EAGAIN && WaitFor(fd, POLLIN)) continue;
+    if (n <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
+}
+std::string U32(uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+std::string Framed(const std::string& body) { return U32(static_cast<uint32_t>(body.size())) + body; }
+Frame Request(uint32_t callId, const std::string& op, std::vector<Value> args) {
+  return Frame{channel::FrameKind::kRequest, callId, op, std::move(args)};
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(Channel, FramesThatCannotBeReadArePassedOverAndAnsweredWhileTheConnectionStays) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel shell(fds[0]);
+  shell.SetRequestHandler([](const Frame& r) {
+    return Answer(channel::kReplyValue, {Value::String(r.op == channel::kGet ? "Xfspry" : "?")});
+  });
+  std::vector<uint64_t> refused;
+  shell.SetRefusalHandler([&](const channel::FrameHead& head) { refused.push_back(head.total); });
+
+  // Far larger than any frame may be: passing it over must not hold it.
+  const uint32_t hugeBody = 200u * 1024 * 1024;
+  const long peakBefore = PeakResidentKiB();
+  std::atomic<bool> done{false};
+  std::vector<Frame> replies;
+  std::thread peer([&, fd = fds[1]] {
+    SendRaw(fd, Framed(std::string("\x07", 1) + U32(0) + U32(0) + U32(0)));  // an event of no kind
+    SendRaw(fd, Framed(std::string("\x01", 1) + U32(77) + U32(100) + "op"));  // a request whose name overruns
+    SendRaw(fd, U32(hugeBody) + std::string("\x01", 1) + U32(78));
+    const std::string chunk(1024 * 1024, 'j');
+    for (uint32_t left = hugeBody - 5; left > 0;) {
+      uint32_t n = std::min<uint32_t>(left, static_cast<uint32_t>(chunk.size()));
+      SendRaw(fd, chunk.substr(0, n));
+      left -= n;
+    }
+    SendRaw(fd, channel::EncodeFrame(Request(79, channel::kGet, {Value::String("piqnwg")})));
+    std::string buffer;
+    for (int i = 0; i < 3; ++i)
+      if (auto reply = ReceiveRaw(fd, buffer)) replies.push_back(*reply);
+    done = true;
+  });
+  while (!done && shell.IsOpen()) {
+    pollfd p{shell.Fd(), POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) shell.Pump();
+  }
+  peer.join();
+
+  EXPECT_TRUE(shell.IsOpen());
+  EXPECT_EQ((std::vector<uint64_t>{17, 15, 4ull + hugeBody}), refused);
+  ASSERT_EQ(3u, replies.size());
+  struct Expected {
+    uint32_t callId;
+    const char* op;
+  } expected[] = {{77, channel::kReplyError}, {78, channel::kReplyError}, {79, channel::kReplyValue}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(channel::FrameKind::kReply, replies[i].kind);
+    EXPECT_EQ(expected[i].callId, replies[i].callId);
+    EXPECT_EQ(expected[i].op, replies[i].op);
+  }
+  EXPECT_EQ("Xfspry", replies[2].args.at(0).text);
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << "the frame passed over was held in memory";
+  ::close(fds[1]);
+}
+
+TEST(Channel, ACallEndsWithAnErrorWhenItsRequestOrReplyCannotTravel) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel page(fds[0]);
+  std::atomic<bool> stop{false};
+  const std::string tooLarge(channel::kMaxFrameBody, 'x');
+
+  // Refused before it is sent: the peer hears nothing of it.
+  auto refused = page.Call(channel::kCall, {Value::Int(10001), Value::String(tooLarge)});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(channel::kReplyError, refused->op);
+  pollfd p{fds[1], POLLIN, 0};
+  EXPECT_EQ(0, ::poll(&p, 1, 0)) << "a request too large for a frame was sent";
+
+  // The reply cannot be read, then one too large to send: the peer plays
+  // the shell from a thread; each call still ends, and the next one works.
+  std::thread shellSide([&, fd = fds[1]] {
+    std::string buffer;
+    auto first = ReceiveRaw(fd, buffer);
+    if (!first) return;
+    SendRaw(fd, Framed(std::string("\x02", 1) + U32(first->callId) + U32(1000) + "zz"));
+    Channel shell(fd);
+    shell.SetRequestHandler([&](const Frame& r) {
+      return Answer(channel::kReplyValue, {Value::String(r.args.at(0).text == "big" ? tooLarge : "Xfspry")});
     });
-    EXPECT_FALSE(page.Call("get", {Value::String("piqnwg")}).has_value());
-    peer.join();
-    EXPECT_FALSE(page.IsOpen());
+    ServeUntilStopped(shell, stop);
+  });
+  struct Case {
+    const char* name;
+    const char* op;
+  } cases[] = {{"first", channel::kReplyError}, {"big", channel::kReplyError}, {"piqnwg", channel::kReplyValue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reply = page.Call(channel::kGet, {Value::String(c.name)});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(c.op, reply->op);
   }
-  {
-    int fds[2];
-    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
-    Channel shell(fds[0]);
-    const char garbage[] = "\x05\x00\x00\x00\x07zzzz";
-    ASSERT_EQ(static_cast<ssize_t>(sizeof garbage - 1), ::send(fds[1], garbage, sizeof garbage - 1, 0));
-    EXPECT_FALSE(shell.Pump());
-    EXPECT_FALSE(shell.IsOpen());
-    ::close(fds[1]);
-  }
+  EXPECT_TRUE(page.IsOpen());
+  stop = true;
+  shellSide.join();
 }
 
 // Frames may already be buffered (taken in while writing) when the socket
@@ -232,15 +383,18 @@ TEST(ExtensionServer, OnlyAPeerWithTheTokenIsHeard) {
   ExtensionServer server(&delegate);
   ASSERT_TRUE(server.Start());
 
+  const std::vector<Value> rightHello = {Value::String(server.Token()), Value::Int(4242)};
   struct Case {
     const char* what;
+    std::string before;        // raw bytes sent first
     std::vector<Value> hello;  // empty: send a request first instead
     bool heard;
   } cases[] = {
-      {"right token", {Value::String(server.Token()), Value::Int(4242)}, true},
-      {"wrong token", {Value::String(channel::RandomToken()), Value::Int(1)}, false},
-      {"token cut short", {Value::String(server.Token().substr(1)), Value::Int(1)}, false},
-      {"no hello at all", {}, false},
+      {"right token", "", rightHello, true},
+      {"wrong token", "", {Value::String(channel::RandomToken()), Value::Int(1)}, false},
+      {"token cut short", "", {Value::String(server.Token().substr(1)), Value::Int(1)}, false},
+      {"no hello at all", "", {}, false},
+      {"a frame that cannot be read before the hello", Framed(std::string("\x09", 1) + U32(0)), rightHello, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,6 +402,7 @@ TEST(ExtensionServer, OnlyAPeerWithTheTokenIsHeard) {
     delegate.events.clear();
     Channel peer(channel::ConnectUnix(server.SocketPath()));
     ASSERT_TRUE(peer.IsOpen());
+    SendRaw(peer.Fd(), c.before);
     if (!c.hello.empty()) peer.SendEvent(channel::kHello, c.hello);
     peer.SendEvent(channel::kNavigated, {});
     // The server answers from the main loop; a thread plays the page.
@@ -270,6 +425,56 @@ TEST(ExtensionServer, OnlyAPeerWithTheTokenIsHeard) {
       EXPECT_TRUE(delegate.requests.empty());
     }
   }
+}
+
+// A heard web process stays heard whatever it sends, and one whose
+// connection was lost is heard again on a new one.
+TEST(ExtensionServer, AHeardPeerKeepsItsConnectionAndMayConnectAgain) {
+  RecordingDelegate delegate;
+  ExtensionServer server(&delegate);
+  ASSERT_TRUE(server.Start());
+  auto ask = [&](Channel& peer) {
+    std::optional<Frame> reply;
+    std::thread page([&] { reply = peer.Call(channel::kGet, {Value::String("piqnwg")}); });
+    size_t before = delegate.requests.size();
+    for (int i = 0; i < 500 && delegate.requests.size() == before; ++i) {
+      Spin(10);
+      ::usleep(2000);
+    }
+    page.join();
+    return reply && reply->op == channel::kReplyValue ? reply->args.at(0).text : std::string("no answer");
+  };
+  {
+    Channel peer(channel::ConnectUnix(server.SocketPath()));
+    peer.SendEvent(channel::kHello, {Value::String(server.Token()), Value::Int(4242)});
+    EXPECT_EQ("Xfspry", ask(peer));
+    // Not a frame at all, then a request too large to read: each is
+    // answered or dropped, and the connection serves the next request.
+    SendRaw(peer.Fd(), Framed(std::string("\x09", 1) + U32(0)));
+    std::optional<Frame> refused;
+    std::thread page([&] {
+      SendRaw(peer.Fd(), U32(channel::kMaxFrameBody + 1) + std::string("\x01", 1) + U32(900) +
+                             std::string(channel::kMaxFrameBody - 4, 'j'));
+      std::string buffer;
+      refused = ReceiveRaw(peer.Fd(), buffer);
+    });
+    for (int i = 0; i < 5000 && !refused; ++i) {
+      Spin(10);
+      ::usleep(1000);
+    }
+    page.join();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(900u, refused->callId);
+    EXPECT_EQ(channel::kReplyError, refused->op);
+    EXPECT_EQ("Xfspry", ask(peer));
+    EXPECT_EQ((std::vector<int>{4242}), server.PeerProcessIds());
+  }
+  // The first connection is gone; the same process comes back.
+  Spin(50);
+  Channel again(channel::ConnectUnix(server.SocketPath()));
+  again.SendEvent(channel::kHello, {Value::String(server.Token()), Value::Int(4242)});
+  EXPECT_EQ("Xfspry", ask(again));
+  EXPECT_EQ((std::vector<int>{4242}), server.PeerProcessIds());
 }
 
 }  // namespace
