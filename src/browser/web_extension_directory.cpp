@@ -8,9 +8,9 @@
 
 namespace {
 
-bool HoldsExtension(const std::string& dir) {
+bool Holds(const std::string& dir, const char* fileName) {
   struct stat st;
-  return !dir.empty() && ::stat((dir + "/" + kWebExtensionFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !dir.empty() && ::stat((dir + "/" + fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ExecutableDirectory() {
@@ -24,23 +24,24 @@ std::string ExecutableDirectory() {
 
 }  // namespace
 
-std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir) {
+std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir,
+                                     const char* fileName) {
   if (!executableDir.empty()) {
     std::string installed = executableDir + "/../lib/quorin-login";
-    if (HoldsExtension(installed)) return installed;
-    if (HoldsExtension(executableDir)) return executableDir;
+    if (Holds(installed, fileName)) return installed;
+    if (Holds(executableDir, fileName)) return executableDir;
   }
-  if (HoldsExtension(buildDir)) return buildDir;
+  if (Holds(buildDir, fileName)) return buildDir;
   return std::string();
 }
 
-std::string WebExtensionDirectory() {
+std::string WebExtensionDirectory(const char* fileName) {
 #ifdef QUORIN_WEB_EXTENSION_BUILD_DIR
   const std::string buildDir = QUORIN_WEB_EXTENSION_BUILD_DIR;
 #else
   const std::string buildDir;
 #endif
-  std::string found = WebExtensionDirectoryFor(ExecutableDirectory(), buildDir);
+  std::string found = WebExtensionDirectoryFor(ExecutableDirectory(), buildDir, fileName);
   char resolved[PATH_MAX];
   return !found.empty() && ::realpath(found.c_str(), resolved) ? std::string(resolved) : found;
 }

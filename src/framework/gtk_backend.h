@@ -4,6 +4,7 @@
 // model. This header names no toolkit type, so program code may include it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,11 +39,14 @@ class GtkBackend : public Backend {
   void StackingChanged() override;
   void ActivateTopLevel(HWND hwnd) override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
+  void AfterFirstFrame(std::function<void()> task) override;
 
   // The toolkit window standing for a top-level (a GtkWindow*), or null.
   void* ToolkitWindowOf(HWND hwnd) const;
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();
+  // A top-level drew a frame (its draw handler calls this).
+  void TopLevelDrawn(GtkTopLevel* top);
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
@@ -51,7 +55,13 @@ class GtkBackend : public Backend {
   void ApplyShapes(GtkTopLevel* top);
   void ApplyStacking();
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
+  void ScheduleAfterFirstFrame();
+  static int RunAfterFirstFrame(void* self);
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
+  // AfterFirstFrame: the tasks waiting, and whether the first frame is out.
+  std::vector<std::function<void()>> m_afterFirstFrame;
+  bool m_firstFrameShown = false;
+  unsigned m_afterFirstFrameSource = 0;
 };
