@@ -80,6 +80,7 @@ int XMapWindow(void* display, unsigned long window) {
   typedef int (*Fn)(void*, unsigned long);
   REAL(XMapWindow, Fn);
   if (!g_map) g_map = Now();
+  if (Verbose()) fprintf(stderr, "trace map request for window 0x%lx at %.1f ms\n", window, Ms(Now()));
   return real_XMapWindow(display, window);
 }
 
@@ -87,6 +88,8 @@ void cairo_paint(void* cr) {
   typedef void (*Fn)(void*);
   REAL(cairo_paint, Fn);
   real_cairo_paint(cr);
+  static int paints;
+  if (g_map && paints < 4 && Verbose()) fprintf(stderr, "trace paint %d at %.1f ms\n", ++paints, Ms(Now()));
   if (g_map && !g_done) {
     g_frame = Now();
     g_done = 1;

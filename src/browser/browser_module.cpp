@@ -24,7 +24,9 @@ BrowserModuleEntry ModuleEntry() {
     return nullptr;
   }
   std::string path = directory + "/" + kBrowserModuleFileName;
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Lazy: binding all of WebKit's symbols up front would cost more than
+  // the load itself.
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module) entry = reinterpret_cast<BrowserModuleEntry>(::dlsym(module, kBrowserModuleEntry));
   if (!entry) {
     const char* why = ::dlerror();
