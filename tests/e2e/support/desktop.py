@@ -195,11 +195,14 @@ class Shell:
     """quorin-login copied into a directory of its own (so the launcher is
     looked for and downloaded there), started on a display."""
 
-    def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None):
+    def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
+                 prepare=None):
         self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
         self.bin = os.path.join(self.dir, "bin")
         os.makedirs(self.bin)
         install_tree(self.dir)
+        if prepare:
+            prepare(self.dir)  # changes the installed tree before the start
         if launcher:
             shutil.copy(launcher, os.path.join(self.bin, "tavrek_launch.exe"))
         self.workdir = workdir or os.path.join(self.dir, "work")
