@@ -28,7 +28,17 @@ static int Verbose(void) { return getenv("STARTUP_TRACE_VERBOSE") != NULL; }
 
 static double Ms(uint64_t t) { return t && g_t0 ? (double)(t - g_t0) / 1e6 : -1; }
 
-#define REAL(name, type) static type real_##name; if (!real_##name) real_##name = (type)dlsym(RTLD_NEXT, #name)
+// The next definition; WebKit's functions are looked up in WebKit itself,
+// which the shell loads into a namespace of its own (RTLD_LOCAL).
+static void* Next(const char* name) {
+  void* found = dlsym(RTLD_NEXT, name);
+  if (!found) {
+    void* webkit = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (webkit) found = dlsym(webkit, name);
+  }
+  return found;
+}
+#define REAL(name, type) static type real_##name; if (!real_##name) real_##name = (type)Next(#name)
 #define TIMED(acc, call) ({ uint64_t s_ = Now(); __typeof__(call) r_ = (call); if (!g_done) acc += Now() - s_; r_; })
 
 __attribute__((constructor)) static void Start(void) {
@@ -181,3 +191,10 @@ FIRST(g_bus_get_sync, void*, (int t, void* c, void** e), (t, c, e))
 FIRST(webkit_web_view_get_type, unsigned long, (void), ())
 FIRST(gtk_settings_get_default, void*, (void), ())
 FIRST(gtk_style_context_get_type, unsigned long, (void), ())
+
+void webkit_web_view_load_uri(void* view, const char* uri) {
+  typedef void (*Fn)(void*, const char*);
+  REAL(webkit_web_view_load_uri, Fn);
+  if (Verbose()) fprintf(stderr, "trace load_uri at %.1f ms\n", Ms(Now()));
+  real_webkit_web_view_load_uri(view, uri);
+}
