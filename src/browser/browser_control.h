@@ -44,7 +44,7 @@ class BrowserControl : public IDispatch {
   void SetEventSink(IDispatch* sink);
   // The site is going away: its handler is no longer asked, and the sink
   // is let go. The control keeps working as an unhosted browser.
-  void DetachSite();
+  virtual void DetachSite();
 
   virtual void Navigate(const std::wstring& url) = 0;
   // The top-level document (borrowed), null before the first one.

@@ -50,5 +50,5 @@ HostedControl CreateDeferredBrowser(IUnknown* clientSite, HWND host) {
     browser->Load();
     browser->Release();
   });
-  return HostDeferredBrowser(browser);
+  return HostBrowserControl(browser);
 }

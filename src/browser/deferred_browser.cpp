@@ -107,25 +107,10 @@ void DeferredBrowser::Relay(DISPID id, DISPPARAMS* params) {
   FireEvent(id, args.data(), static_cast<UINT>(args.size()));
 }
 
-void DeferredBrowser::Connect(IDispatch* sink) { SetEventSink(sink); }
-
-void DeferredBrowser::Detach() {
+void DeferredBrowser::DetachSite() {
   m_detached = true;
   m_site = nullptr;
   m_queued.clear();
-  DetachSite();
+  BrowserControl::DetachSite();
   if (m_real) m_real->DetachSite();
-}
-
-HostedControl HostDeferredBrowser(DeferredBrowser* browser) {
-  HostedControl hosted;
-  if (!browser) return hosted;
-  hosted.dispatch = browser;
-  hosted.connectEvents = [browser](IDispatch* sink) {
-    if (sink)
-      browser->Connect(sink);
-    else
-      browser->Detach();
-  };
-  return hosted;
 }

@@ -32,8 +32,7 @@ class DeferredBrowser final : public BrowserControl {
   bool Load();
   // The real browser, null before Load() (borrowed).
   BrowserControl* Real() const { return m_real; }
-  // The site let go: nothing is made any more, and a real browser made
-  // already is detached too.
+  // The site let go (DetachSite): nothing is made any more.
   bool Detached() const { return m_detached; }
 
   void Navigate(const std::wstring& url) override;
@@ -42,8 +41,8 @@ class DeferredBrowser final : public BrowserControl {
   HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argError) override;
 
-  void Connect(IDispatch* sink);
-  void Detach();
+  // Also detaches the real browser; before Load(), none will be made.
+  void DetachSite() override;
 
  private:
   class EventRelay;
@@ -59,7 +58,3 @@ class DeferredBrowser final : public BrowserControl {
   BrowserControl* m_real = nullptr;    // one reference
   EventRelay* m_relay = nullptr;       // the real browser's sink; one reference
 };
-
-// What the control-site factory answers for the stand-in (compare
-// HostBrowserControl): clearing the connection detaches it.
-HostedControl HostDeferredBrowser(DeferredBrowser* browser);

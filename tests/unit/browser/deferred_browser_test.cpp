@@ -21,7 +21,7 @@ class DeferredBrowserTest : public ::testing::Test {
       real->AddPage({L"http://h/login", {{L"HTML"}, {L"A", L"http://h/next"}}, {L"http://h/f1", L"http://h/f2"}});
       return real;
     });
-    hosted = HostDeferredBrowser(browser);
+    hosted = HostBrowserControl(browser);
     hosted.connectEvents(&events);
   }
   void TearDown() override {
