@@ -2,10 +2,10 @@
 // stamps (microseconds since the exec, which the caller passes in
 // STARTUP_TRACE_T0 as CLOCK_MONOTONIC nanoseconds) of main(), GTK's start,
 // the first X map request and the first frame drawn, and the time spent
-// inside PNG decoding, font configuration, X replies waited for and
-// dlopen(), each until the first frame. Printed to stderr at the first
-// frame (the first cairo_paint after a map request), then once more for
-// what happens before WebKit's first web view exists.
+// inside PNG decoding (png_read_image), X replies waited for and dlopen(),
+// each until the first frame. Fonts: see the first FcInit (verbose). Printed to stderr at the first
+// frame (the first cairo_paint after a map request); WebKit's first web
+// context is stamped when it is made.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -19,7 +19,7 @@ static uint64_t Now(void) {
   return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
 }
 static uint64_t g_t0, g_main, g_gtkBegin, g_gtkEnd, g_map, g_frame, g_webview;
-static uint64_t g_png, g_font, g_reply, g_dlopen;
+static uint64_t g_png, g_reply, g_dlopen;
 static unsigned g_pngCount, g_replies, g_dlopens;
 static int g_done;
 
@@ -49,9 +49,9 @@ __attribute__((constructor)) static void Start(void) {
 static void Report(void) {
   fprintf(stderr,
           "trace main %.1f ms | gtk_init %.1f..%.1f ms | first map request %.1f ms | first frame %.1f ms\n"
-          "trace until first frame: png %u decodes %.1f ms | fontconfig %.1f ms | X replies waited %u, %.1f ms | "
+          "trace until first frame: png %u decodes %.1f ms | X replies waited %u, %.1f ms | "
           "dlopen %u, %.1f ms\n",
-          Ms(g_main), Ms(g_gtkBegin), Ms(g_gtkEnd), Ms(g_map), Ms(g_frame), g_pngCount, g_png / 1e6, g_font / 1e6,
+          Ms(g_main), Ms(g_gtkBegin), Ms(g_gtkEnd), Ms(g_map), Ms(g_frame), g_pngCount, g_png / 1e6,
           g_replies, g_reply / 1e6, g_dlopens, g_dlopen / 1e6);
 }
 
@@ -113,17 +113,6 @@ void png_read_image(void* png, void* rows) {
   uint64_t s = Now();
   real_png_read_image(png, rows);
   if (!g_done) { g_png += Now() - s; ++g_pngCount; }
-}
-
-void* FcInitLoadConfigAndFonts(void) {
-  typedef void* (*Fn)(void);
-  REAL(FcInitLoadConfigAndFonts, Fn);
-  return TIMED(g_font, real_FcInitLoadConfigAndFonts());
-}
-void* FcFontSort(void* config, void* pattern, int trim, void* csp, void* result) {
-  typedef void* (*Fn)(void*, void*, int, void*, void*);
-  REAL(FcFontSort, Fn);
-  return TIMED(g_font, real_FcFontSort(config, pattern, trim, csp, result));
 }
 
 void* xcb_wait_for_reply(void* c, unsigned int request, void** e) {
