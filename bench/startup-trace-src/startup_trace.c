@@ -1,11 +1,12 @@
 // Preloaded into a program under test, records where start-up time goes:
-// stamps (microseconds since the exec, which the caller passes in
-// STARTUP_TRACE_T0 as CLOCK_MONOTONIC nanoseconds) of main(), GTK's start,
+// milliseconds since the exec (the caller passes the exec's moment in
+// STARTUP_TRACE_T0, CLOCK_MONOTONIC nanoseconds) of main(), GTK's start,
 // the first X map request and the first frame drawn, and the time spent
-// inside PNG decoding (png_read_image), X replies waited for and dlopen(),
-// each until the first frame. Fonts: see the first FcInit (verbose). Printed to stderr at the first
-// frame (the first cairo_paint after a map request); WebKit's first web
-// context is stamped when it is made.
+// until that frame inside PNG decoding (png_read_image), waiting for X
+// replies and in dlopen(). Printed to stderr at the first frame (the first
+// cairo_paint after a map request). The first WebKit web context is
+// stamped when made; STARTUP_TRACE_VERBOSE lists every dlopen, map
+// request and the first calls of a few toolkit functions (fonts: FcInit).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
