@@ -65,7 +65,8 @@ bool DeferredBrowser::Load() {
   m_maker = nullptr;
   std::vector<std::wstring> queued = std::move(m_queued);
   m_queued.clear();
-  if (m_real) {
+  if (m_real && m_detached) m_real->DetachSite();  // the site let go meanwhile
+  if (m_real && !m_detached) {
     m_relay = new EventRelay(this);
     m_real->SetEventSink(m_relay);
     for (const std::wstring& url : queued) {
