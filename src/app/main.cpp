@@ -10,7 +10,7 @@
 #include "framework/gtk_backend.h"
 #include "framework/hosts.h"
 #include "res/app_resources.h"
-#include "browser/browser_control.h"
+#include "browser/browser_module.h"
 #include "browser/webkit_environment.h"
 #include "framework/occ.h"
 #include "framework/single_instance.h"
@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   RegisterApplicationResources();
-  AfxRegisterControlFactory(CWebBrowser2::GetClsid(), [](IUnknown* clientSite, HWND host) {
-    return HostBrowserControl(CreateWebKitBrowserControl(clientSite, host));
-  });
+  // WebKit is loaded once the windows are on screen; a stand-in takes its
+  // place until then.
+  AfxRegisterControlFactory(CWebBrowser2::GetClsid(), &CreateDeferredBrowser);
   // The application object lives in a library: name it so it is linked in.
   if (AfxGetApp() != &theApp) return 1;
   return AfxWinMain();

@@ -6,7 +6,8 @@
 // IDocHostUIHandler once, when it is made, and honours the answers.
 //
 // Two implementations: the WebKitGTK one (CreateWebKitBrowserControl) and
-// an in-memory one for headless tests (ScriptedBrowser).
+// an in-memory one for headless tests (ScriptedBrowser); the shell hosts
+// the first behind a stand-in (DeferredBrowser).
 #pragma once
 
 #include <string>
@@ -43,7 +44,7 @@ class BrowserControl : public IDispatch {
   void SetEventSink(IDispatch* sink);
   // The site is going away: its handler is no longer asked, and the sink
   // is let go. The control keeps working as an unhosted browser.
-  void DetachSite();
+  virtual void DetachSite();
 
   virtual void Navigate(const std::wstring& url) = 0;
   // The top-level document (borrowed), null before the first one.
@@ -68,9 +69,10 @@ class BrowserControl : public IDispatch {
   void FireDocumentComplete(IDispatch* frame, const std::wstring& url);
   // Makes doc the top-level document (takes its reference; null clears).
   void SetCurrentDocument(HtmlDocument* doc);
+  // Hands one event to the sink, if any; the arguments travel last first.
+  void FireEvent(DISPID id, VARIANT* argsLastFirst, UINT count);
 
  private:
-  void FireEvent(DISPID id, VARIANT* argsLastFirst, UINT count);
 
   ULONG m_ref = 1;
   IDocHostUIHandler* m_host = nullptr;

@@ -2,11 +2,12 @@
 
 #include "helper_directory.h"
 
-std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir) {
-  return HelperDirectoryFor(kWebExtensionFileName, executableDir, buildDir);
+std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir,
+                                     const char* fileName) {
+  return HelperDirectoryFor(fileName, executableDir, buildDir);
 }
 
-std::string WebExtensionDirectory() {
-  std::string path = HelperFilePath(kWebExtensionFileName);
+std::string WebExtensionDirectory(const char* fileName) {
+  std::string path = HelperFilePath(fileName);
   return path.substr(0, path.empty() ? 0 : path.rfind('/'));
 }

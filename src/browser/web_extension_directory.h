@@ -1,5 +1,6 @@
 // Where the web-process extension is found: the helper directories of
-// helper_directory.h, the first that holds the extension.
+// helper_directory.h, the first that holds the extension. The shell's
+// browser module (browser_module.h) is looked for the same way.
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 constexpr const char* kWebExtensionFileName = "libquorin-web-extension.so";
 
 // The directory for the running executable; empty when none holds the
-// extension.
-std::string WebExtensionDirectory();
+// file (the extension unless named).
+std::string WebExtensionDirectory(const char* fileName = kWebExtensionFileName);
 // The same choice for a given executable directory and build directory.
-std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir);
+std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir,
+                                     const char* fileName = kWebExtensionFileName);

@@ -28,6 +28,13 @@ void PrepareWebKitEnvironment() {
   // WebKitGTK we ship falls back to software rendering by itself on such
   // machines.
   SetShellOwnVariable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-  if (!HasRenderNode()) SetShellOwnVariable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+  if (!HasRenderNode()) {
+    SetShellOwnVariable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    // Without compositing nothing in this process draws with GL (the shell
+    // draws with cairo), so GDK need not load the software GL driver and
+    // probe the X server's GL visuals at start-up, which costs more than
+    // the rest of GTK's start.
+    SetShellOwnVariable("GDK_GL", "disable");
+  }
   // --------------------------------------------------------------------------
 }

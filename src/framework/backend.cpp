@@ -1,5 +1,7 @@
 #include "backend.h"
 
+#include "runtime.h"
+
 namespace {
 std::unique_ptr<Backend>& Current() {
   static std::unique_ptr<Backend> backend;
@@ -10,3 +12,5 @@ std::unique_ptr<Backend>& Current() {
 Backend* CurrentBackend() { return Current().get(); }
 
 void SetBackend(std::unique_ptr<Backend> backend) { Current() = std::move(backend); }
+
+void Backend::AfterFirstFrame(std::function<void()> task) { StartTimer(0, std::move(task)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,11 @@ class Backend {
   virtual void ActivateTopLevel(HWND) {}
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
+
+  // Runs task from the GUI loop once the windows shown so far are on
+  // screen, for work that must not hold up their first frame. Without a
+  // screen (headless) that is the next turn of the loop.
+  virtual void AfterFirstFrame(std::function<void()> task);
 };
 
 // The backend in use. Set once at start-up (or by a test).

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "app.h"
 #include "backend.h"
@@ -23,9 +26,18 @@ int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
 void SetControlContainerHook(ControlContainerHook hook) { ContainerHook() = std::move(hook); }
 
+// Measured once per font: every control of every dialog asks again, and
+// each measurement lays text out.
 SIZE DialogBaseUnits(const DialogTemplate& t) {
-  HFONT font = CreateFontForFace(t.fontName ? t.fontName : L"MS Shell Dlg", PointsToPixels(t.pointSize ? t.pointSize : 8),
-                                 t.weight ? t.weight : FW_NORMAL);
+  const std::wstring face = t.fontName ? t.fontName : L"MS Shell Dlg";
+  const int pixels = PointsToPixels(t.pointSize ? t.pointSize : 8);
+  const int weight = t.weight ? t.weight : FW_NORMAL;
+  static std::map<std::tuple<std::wstring, int, int>, SIZE> measured;
+  auto key = std::make_tuple(face, pixels, weight);
+  auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+
+  HFONT font = CreateFontForFace(face.c_str(), pixels, weight);
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, font);
   static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -37,6 +49,7 @@ SIZE DialogBaseUnits(const DialogTemplate& t) {
   SIZE units{static_cast<LONG>((width / 26 + 1) / 2), height};
   if (units.cx <= 0) units.cx = 6;
   if (units.cy <= 0) units.cy = 13;
+  measured.emplace(std::move(key), units);
   return units;
 }
 

@@ -54,6 +54,7 @@ GtkBackend::GtkBackend() {
 }
 
 GtkBackend::~GtkBackend() {
+  if (m_afterFirstFrameSource) g_source_remove(m_afterFirstFrameSource);
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
   for (auto& entry : m_windows) {
     GtkTopLevel* top = entry.second.get();

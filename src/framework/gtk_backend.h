@@ -4,6 +4,7 @@
 // model. This header names no toolkit type, so program code may include it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,7 @@ class GtkBackend : public Backend {
   void StackingChanged() override;
   void ActivateTopLevel(HWND hwnd) override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
+  void AfterFirstFrame(std::function<void()> task) override;
 
   // The toolkit window standing for a top-level (a GtkWindow*), or null.
   void* ToolkitWindowOf(HWND hwnd) const;
@@ -48,6 +50,8 @@ class GtkBackend : public Backend {
   void RefreshAllShapes();
   // Sets a window's input and bounding shapes from its picture.
   void ApplyShapes(GtkTopLevel* top);
+  // A top-level drew a frame (its draw handler calls this).
+  void TopLevelDrawn(GtkTopLevel* top);
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
@@ -55,8 +59,14 @@ class GtkBackend : public Backend {
   GtkTopLevel* FindForOwner(HWND hwnd) const;
   void ApplyStacking();
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
+  void ScheduleAfterFirstFrame();
+  static int RunAfterFirstFrame(void* self);
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
   int m_scale = 1;
+  // AfterFirstFrame: the tasks waiting, and whether the first frame is out.
+  std::vector<std::function<void()>> m_afterFirstFrame;
+  bool m_firstFrameShown = false;
+  unsigned m_afterFirstFrameSource = 0;
 };

@@ -39,6 +39,7 @@ struct GtkTopLevel {
   int taskbarEntry = -1;  // -1 unknown, 0 none, 1 has one
   bool iconifyRequested = false;
   uintptr_t cursorId = 0;
+  bool drawn = false;  // has drawn a frame
 
   // The picture's pixels with alpha above 0, and those opaque enough to
   // be the window's where no compositing manager blends it.

@@ -42,6 +42,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
+  top->backend->TopLevelDrawn(top);
   return FALSE;  // native children draw next
 }
 
@@ -356,4 +357,36 @@ void GtkBackend::ApplyCursor(GtkTopLevel* top, uintptr_t cursorId) {
   gdk_window_set_cursor(gdkWindow, cursor);
   if (cursor) g_object_unref(cursor);
   top->cursorId = cursorId;
+}
+
+// The first frame is out when every mapped window has drawn once. The
+// tasks then wait for an idle turn of the loop below redrawing, so that
+// they start after the frame has gone to the X server.
+void GtkBackend::TopLevelDrawn(GtkTopLevel* top) {
+  top->drawn = true;
+  if (m_firstFrameShown) return;
+  for (const auto& entry : m_windows)
+    if (gtk_widget_get_mapped(entry.second->window) && !entry.second->drawn) return;
+  m_firstFrameShown = true;
+  ScheduleAfterFirstFrame();
+}
+
+void GtkBackend::AfterFirstFrame(std::function<void()> task) {
+  m_afterFirstFrame.push_back(std::move(task));
+  if (m_firstFrameShown) ScheduleAfterFirstFrame();
+}
+
+void GtkBackend::ScheduleAfterFirstFrame() {
+  if (!m_afterFirstFrameSource && !m_afterFirstFrame.empty())
+    m_afterFirstFrameSource = g_idle_add_full(G_PRIORITY_LOW, &GtkBackend::RunAfterFirstFrame, this, nullptr);
+}
+
+int GtkBackend::RunAfterFirstFrame(void* self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  backend->m_afterFirstFrameSource = 0;
+  gdk_display_flush(gdk_display_get_default());
+  std::vector<std::function<void()>> tasks = std::move(backend->m_afterFirstFrame);
+  backend->m_afterFirstFrame.clear();
+  for (auto& task : tasks) task();
+  return G_SOURCE_REMOVE;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "browser_test_doubles.h"
 #include "framework/text.h"
 
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -42,26 +43,7 @@ BrowserWindow::~BrowserWindow() { Close(); }
 
 HRESULT BrowserWindow::Navigate(const std::string& url) {
   if (!m_browser) return E_FAIL;
-  std::wstring wide = Wide(url);
-  VARIANT empty[4];
-  VARIANT args[5];
-  for (int i = 0; i < 4; ++i) {
-    VariantInit(&empty[i]);
-    VariantInit(&args[i]);
-    args[i].vt = VT_BYREF | VT_VARIANT;
-    args[i].pvarVal = &empty[i];
-  }
-  VariantInit(&args[4]);
-  args[4].vt = VT_BSTR;
-  args[4].bstrVal = SysAllocString(wide.c_str());
-  DISPPARAMS params{args, nullptr, 5, 0};
-  VARIANT result;
-  VariantInit(&result);
-  HRESULT hr = m_browser->Invoke(DISPID_NAVIGATE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
-                                 nullptr, nullptr);
-  VariantClear(&args[4]);
-  VariantClear(&result);
-  return hr;
+  return ::Navigate(m_browser, Wide(url).c_str());
 }
 
 IHTMLDocument2* BrowserWindow::Document() {

@@ -93,8 +93,8 @@ class DebianPackage(unittest.TestCase):
         root = os.path.join(self.dir, "root")
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
         program = os.path.join(root, "usr", "games", "quorin-login")
-        self.assertTrue(os.path.exists(os.path.join(root, "usr", "lib", "quorin-login",
-                                                    "libquorin-web-extension.so")))
+        for module in ("libquorin-web-extension.so", "quorin-browser.module"):
+            self.assertTrue(os.path.exists(os.path.join(root, "usr", "lib", "quorin-login", module)))
         display = Display()
         self.addCleanup(display.close)
         work = os.path.join(self.dir, "work")

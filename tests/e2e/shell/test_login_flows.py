@@ -21,7 +21,7 @@ AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
 
 class ShellFlows(unittest.TestCase):
-    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin"):
+    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin", prepare=None):
         self.display = Display(window_manager=window_manager)
         self.addCleanup(self.display.close)
         self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
@@ -34,7 +34,7 @@ class ShellFlows(unittest.TestCase):
                 q.append("delay=%s" % delay)
             self.demo.get("/control/client?" + "&".join(q))
         self.shell = Shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
-                           bin_name=bin_name)
+                           bin_name=bin_name, prepare=prepare)
         self.addCleanup(self.shell.close)
         self.window = self.shell.main_window()
         geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(self.window)),
@@ -119,13 +119,13 @@ class ShellFlows(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.shell.record_path))
                 self.doCleanups()
 
-    def test_close_button_cancel_keeps_running_and_confirm_quits_with_16(self):
-        self.start()
-        self.wait_for_page()
+    def close_asks_first(self, name):
+        """Clicks close, checks the confirmation shows (its screenshot is
+        kept as name), cancels it, then closes and confirms."""
         dialog = (self.origin[0] + (WIDTH - 256) // 2, self.origin[1] + (HEIGHT - 110) // 2)
         self.display.click(*self.at(CLOSE_BUTTON))
         time.sleep(1.0)
-        shot = self.display.screenshot(os.path.join(self.shell.dir, "confirm.png"))
+        shot = self.display.screenshot(os.path.join(self.shell.dir, name))
         self.assertNotEqual(self.display.pixel(dialog[0] + 128, dialog[1] + 5, shot), (0, 0, 0))
         self.display.click(dialog[0] + 140 + 37, dialog[1] + 72 + 13)  # cancel
         time.sleep(1.0)
@@ -134,6 +134,25 @@ class ShellFlows(unittest.TestCase):
         time.sleep(1.0)
         self.display.click(dialog[0] + 40 + 37, dialog[1] + 72 + 13)  # confirm
         self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_close_button_cancel_keeps_running_and_confirm_quits_with_16(self):
+        self.start()
+        self.wait_for_page()
+        self.close_asks_first("confirm.png")
+
+    def test_close_before_the_page_is_there_still_asks(self):
+        self.start(delay=30)  # the page answers long after the test is over
+        self.close_asks_first("confirm-early.png")
+
+    def test_without_its_browser_module_the_shell_says_so_once_and_still_closes(self):
+        def break_module(tree):
+            with open(os.path.join(tree, "lib", "quorin-login", "quorin-browser.module"), "w") as f:
+                f.write("not a module\n")
+        self.start(prepare=break_module)
+        wait_until(lambda: "login page is unavailable" in self.shell.output(), what="the report on stderr")
+        self.close_asks_first("confirm-no-browser.png")
+        self.assertEqual(self.shell.output().count("login page is unavailable"), 1, self.shell.output())
+        self.assertEqual([], [r for r in self.demo.requests() if "/client" in r])
 
     def test_minimise_hides_both_windows_and_restore_brings_both_back(self):
         # Restoring is the window manager's business: through its task bar

@@ -111,3 +111,9 @@ class RecordingSink final : public IDispatch {
 
 // "<id>:<url>" for each event, for comparing sequences in one go.
 std::vector<std::wstring> Describe(const std::vector<RecordingSink::Event>& events);
+
+// Calls a browser through IDispatch as the control site does: Navigate
+// with the address and four empty optional arguments, and the Document
+// property (flags as given; *hr gets Invoke's answer).
+HRESULT Navigate(IDispatch* browser, const wchar_t* url);
+VARIANT DocumentProperty(IDispatch* browser, WORD flags = DISPATCH_PROPERTYGET, HRESULT* hr = nullptr);

@@ -7,33 +7,6 @@
 
 namespace {
 
-// Calls the browser through IDispatch as the control site does.
-HRESULT Navigate(IDispatch* browser, const wchar_t* url) {
-  VARIANT empty[4], args[5];
-  for (int i = 0; i < 4; ++i) {
-    VariantInit(&empty[i]);
-    VariantInit(&args[i]);
-    args[i].vt = VT_BYREF | VT_VARIANT;
-    args[i].pvarVal = &empty[i];
-  }
-  VariantInit(&args[4]);
-  args[4].vt = VT_BSTR;
-  args[4].bstrVal = SysAllocString(url);
-  DISPPARAMS params{args, nullptr, 5, 0};
-  HRESULT hr = browser->Invoke(DISPID_NAVIGATE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-  VariantClear(&args[4]);
-  return hr;
-}
-
-VARIANT DocumentProperty(IDispatch* browser, WORD flags = DISPATCH_PROPERTYGET, HRESULT* hr = nullptr) {
-  VARIANT result;
-  VariantInit(&result);
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  HRESULT r = browser->Invoke(DISPID_DOCUMENT, IID_NULL, 0, flags, &none, &result, nullptr, nullptr);
-  if (hr) *hr = r;
-  return result;
-}
-
 class ScriptedBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {

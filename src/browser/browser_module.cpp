@@ -1,0 +1,54 @@
+#include "browser/browser_module.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+#include "browser/deferred_browser.h"
+#include "browser/web_extension_directory.h"
+#include "framework/backend.h"
+
+namespace {
+
+// The module stays loaded for the life of the process (WebKit cannot be
+// unloaded); a failure is remembered so that it is reported once.
+BrowserModuleEntry ModuleEntry() {
+  static bool tried = false;
+  static BrowserModuleEntry entry = nullptr;
+  if (tried) return entry;
+  tried = true;
+  std::string directory = WebExtensionDirectory(kBrowserModuleFileName);
+  if (directory.empty()) {
+    std::fprintf(stderr, "quorin-login: %s was not found; the login page is unavailable\n", kBrowserModuleFileName);
+    return nullptr;
+  }
+  std::string path = directory + "/" + kBrowserModuleFileName;
+  // Lazy: binding all of WebKit's symbols up front would cost more than
+  // the load itself.
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (module) entry = reinterpret_cast<BrowserModuleEntry>(::dlsym(module, kBrowserModuleEntry));
+  if (!entry) {
+    const char* why = ::dlerror();
+    std::fprintf(stderr, "quorin-login: cannot load the browser (%s); the login page is unavailable\n",
+                 why ? why : path.c_str());
+  }
+  return entry;
+}
+
+}  // namespace
+
+BrowserControl* CreateBrowserFromModule(IUnknown* clientSite, HWND host) {
+  BrowserModuleEntry entry = ModuleEntry();
+  return entry ? entry(clientSite, host) : nullptr;
+}
+
+HostedControl CreateDeferredBrowser(IUnknown* clientSite, HWND host) {
+  auto* browser = new DeferredBrowser(clientSite, host, &CreateBrowserFromModule);
+  browser->AddRef();  // for the task below
+  CurrentBackend()->AfterFirstFrame([browser] {
+    browser->Load();
+    browser->Release();
+  });
+  return HostBrowserControl(browser);
+}
