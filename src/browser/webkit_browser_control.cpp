@@ -12,6 +12,7 @@
 #include "browser/external_opener.h"
 #include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
+#include "browser/web_sandbox.h"
 #include "browser/webkit_environment.h"
 #include "framework/messages.h"
 #include "framework/native_widget.h"
@@ -140,6 +141,17 @@ bool WebKitBrowserControl::Init() {
   WebKitWebsiteDataManager* data = BrowserDataManager();
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  if (WebSandbox().enabled) {
+    // Beyond what WebKit itself grants, the page's process reaches only
+    // our extension and the channel's private directory, both read-only
+    // (connecting to a socket needs no write access).
+    webkit_web_context_set_sandbox_enabled(m_context, TRUE);
+    std::string extension = WebExtensionDirectory();
+    const std::string& socket = m_server.SocketPath();
+    if (!extension.empty()) webkit_web_context_add_path_to_sandbox(m_context, extension.c_str(), TRUE);
+    if (!socket.empty())
+      webkit_web_context_add_path_to_sandbox(m_context, socket.substr(0, socket.rfind('/')).c_str(), TRUE);
+  }
   // The offline page is the browser's own; pages on the web cannot load it.
   webkit_web_context_register_uri_scheme(m_context, kOfflinePageScheme, &WebKitBrowserControl::OnOfflinePageRequest,
                                          this, nullptr);
