@@ -10,6 +10,7 @@
 #include "browser/channel_protocol.h"
 #include "browser/external_dispatch.h"
 #include "browser/external_opener.h"
+#include "browser/extra_ca.h"
 #include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
 #include "browser/web_sandbox.h"
@@ -139,6 +140,8 @@ bool WebKitBrowserControl::Init() {
 
   // Cookies and local storage outlive the run, so "remember me" works.
   WebKitWebsiteDataManager* data = BrowserDataManager();
+  // A certificate error fails the load, sub-frames and resources included.
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if (WebSandbox().enabled) {
@@ -184,6 +187,8 @@ bool WebKitBrowserControl::Init() {
   g_signal_connect(m_view, "key-press-event", G_CALLBACK(&WebKitBrowserControl::OnKeyPress), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebKitBrowserControl::OnLoadChanged), this);
   g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebKitBrowserControl::OnLoadFailed), this);
+  g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&WebKitBrowserControl::OnLoadFailedWithTlsErrors),
+                   this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&WebKitBrowserControl::OnWebProcessTerminated), this);
   g_signal_connect(m_view, "create", G_CALLBACK(&WebKitBrowserControl::OnCreate), this);
 
@@ -512,6 +517,26 @@ gboolean WebKitBrowserControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, con
   control->m_failedUrl = uri ? uri : "";
   control->m_retryUrl = uri && IsWebAddress(uri) ? uri : control->m_homeUrl;
   control->ShowOfflinePage(why, control->m_schedule.OnLoadFailed());
+  return TRUE;
+}
+
+gboolean WebKitBrowserControl::OnLoadFailedWithTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                                         GTlsCertificateFlags, gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  std::string host;
+  if (!SignedForAddress(ExtraCaDatabase(), certificate, uri, &host)) return FALSE;  // load-failed follows
+  gchar* pem = nullptr;
+  g_object_get(certificate, "certificate-pem", &pem, nullptr);
+  std::string key = host + "\n" + (pem ? pem : "");
+  g_free(pem);
+  // Allowed once already and still failing: WebKit objects to more than
+  // the signature, so the load fails.
+  if (!control->m_allowedCertificates.insert(key).second) return FALSE;
+  webkit_web_context_allow_tls_certificate_for_host(control->m_context, certificate, host.c_str());
+  // Loaded again once WebKit has finished with the failed load.
+  control->m_pendingUrl = uri;
+  if (!control->m_loadSource)
+    control->m_loadSource = g_idle_add_full(G_PRIORITY_LOW, &WebKitBrowserControl::StartPendingLoad, control, nullptr);
   return TRUE;
 }
 

@@ -172,12 +172,17 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0, options=()):
-        """options: further command-line switches (--refuse-for, --drop-for)."""
+    def __init__(self, launcher=None, port=0, options=(), tls=None):
+        """options: further command-line switches (--refuse-for, --drop-for);
+        tls: (certificate, key, CA file) to serve https with."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
                 "--port-file", port_file] + list(options)
+        self.scheme = "https" if tls else "http"
+        self.ca_file = tls[2] if tls else None
+        if tls:
+            args += ["--tls-cert", tls[0], "--tls-key", tls[1]]
         if launcher:
             args += ["--launcher", launcher]
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -186,7 +191,9 @@ class OperatorDemo:
 
     def get(self, path):
         import urllib.request
-        with urllib.request.urlopen("http://%s%s" % (self.host, path), timeout=10) as r:
+        import ssl
+        context = ssl.create_default_context(cafile=self.ca_file) if self.ca_file else None
+        with urllib.request.urlopen("%s://%s%s" % (self.scheme, self.host, path), timeout=10, context=context) as r:
             return r.read()
 
     def requests(self):
@@ -306,3 +313,24 @@ def install_tree(prefix):
     """Installs the built program into prefix (bin/, lib/quorin-login/)."""
     subprocess.run(["cmake", "--install", BINARY_DIR, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+
+
+def make_certificates(directory, name):
+    """A fresh test CA and a server certificate it signed for 127.0.0.1,
+    made with openssl in directory: (certificate, key, CA certificate)."""
+    def path(suffix):
+        return os.path.join(directory, name + suffix)
+
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=%s test CA" % name,
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+            "-keyout", path("-ca.key"), "-out", path("-ca.pem"))
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", path(".key"),
+            "-out", path(".csr"))
+    with open(path(".ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", path(".csr"), "-CA", path("-ca.pem"), "-CAkey", path("-ca.key"),
+            "-CAcreateserial", "-days", "2", "-extfile", path(".ext"), "-out", path(".pem"))
+    return path(".pem"), path(".key"), path("-ca.pem")
