@@ -221,9 +221,10 @@ class Shell:
     looked for and downloaded there), started on a display."""
 
     def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
-                 bin_name="bin", prepare=None):
+                 bin_name="bin", prepare=None, preexec_fn=None):
         """bin_name: the program's own directory in the tree; prepare: called
-        with the installed tree's directory before the start."""
+        with the installed tree's directory before the start; preexec_fn:
+        run in the child before the program starts."""
         self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
         self.bin = os.path.join(self.dir, bin_name)  # the program's own directory
         install_tree(self.dir)
@@ -244,7 +245,7 @@ class Shell:
         self.display = display
         self.log = open(os.path.join(self.dir, "shell.log"), "w")
         self.proc = subprocess.Popen([os.path.join(self.bin, "quorin-login")], cwd=self.workdir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
 
     @property
     def launcher_path(self):
@@ -334,3 +335,43 @@ def make_certificates(directory, name):
     openssl("x509", "-req", "-in", path(".csr"), "-CA", path("-ca.pem"), "-CAkey", path("-ca.key"),
             "-CAcreateserial", "-days", "2", "-extfile", path(".ext"), "-out", path(".pem"))
     return path(".pem"), path(".key"), path("-ca.pem")
+
+
+def forbid_namespaces():
+    """For preexec_fn: the process and all it starts can make no new
+    namespaces (unshare and namespace flags of clone fail with EPERM, clone3
+    answers ENOSYS so the C library falls back to clone), as in a container
+    that allows no user namespaces. x86-64 only."""
+    import ctypes
+    import struct
+    # struct sock_filter {u16 code; u8 jt; u8 jf; u32 k}
+    ld_abs, jeq, jset, ret = 0x20, 0x15, 0x45, 0x06
+    allow, eperm, enosys = 0x7fff0000, 0x00050000 | 1, 0x00050000 | 38
+    new_namespaces = 0x00020000 | 0x02000000 | 0x04000000 | 0x08000000 | 0x10000000 | 0x20000000 | 0x40000000
+    program = [
+        (ld_abs, 0, 0, 4),             # arch
+        (jeq, 0, 9, 0xc000003e),       # not x86-64: allow
+        (ld_abs, 0, 0, 0),             # syscall number
+        (jeq, 5, 0, 272),              # unshare
+        (jeq, 5, 0, 435),              # clone3
+        (jeq, 0, 5, 56),               # not clone: allow
+        (ld_abs, 0, 0, 16),            # clone flags (low half)
+        (jset, 1, 0, new_namespaces),
+        (ret, 0, 0, allow),
+        (ret, 0, 0, eperm),
+        (ret, 0, 0, enosys),
+        (ret, 0, 0, allow),
+    ]
+    data = b"".join(struct.pack("HBBI", *insn) for insn in program)
+    buffer = ctypes.create_string_buffer(data, len(data))
+
+    class Prog(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.c_void_p)]
+
+    prog = Prog(len(program), ctypes.addressof(buffer))
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    if libc.prctl(38, 1, None, 0, 0) != 0:  # PR_SET_NO_NEW_PRIVS
+        raise OSError(ctypes.get_errno(), "PR_SET_NO_NEW_PRIVS")
+    if libc.prctl(22, 2, ctypes.addressof(prog), 0, 0) != 0:  # PR_SET_SECCOMP, SECCOMP_MODE_FILTER
+        raise OSError(ctypes.get_errno(), "PR_SET_SECCOMP")
