@@ -1,0 +1,81 @@
+"""The login page over https (QUORIN_LOGIN_URL) from an operator site whose
+certificate a test CA signed: with that CA in QUORIN_CA_FILE the page
+loads and a login starts the launcher; with another CA the page fails to
+load, the offline page says why and nothing starts; a sub-frame whose
+certificate is not trusted does not load."""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+from urllib.parse import quote
+
+from desktop import Display, OperatorDemo, Shell, make_certificates, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+WIDTH, HEIGHT = 1334, 725
+LOGIN_BUTTON = (560 + 315, 177 + 354)  # window pixels: the page's login button
+AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+
+
+class HttpsLogin(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.certs = tempfile.mkdtemp(prefix="quorin-certs-")
+        cls.operator = make_certificates(cls.certs, "operator")
+        cls.stranger = make_certificates(cls.certs, "stranger")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.certs, ignore_errors=True)
+
+    def start(self, ca_file, path="/client"):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.demo = OperatorDemo(tls=self.operator)
+        self.addCleanup(self.demo.close)
+        # The launcher is in place: the download host plays no part here.
+        self.shell = Shell(self.display, "127.0.0.1:1", launcher=TEST_LAUNCHER,
+                           extra_env={"QUORIN_LOGIN_URL": "https://%s%s" % (self.demo.host, path),
+                                      "QUORIN_CA_FILE": ca_file})
+        self.addCleanup(self.shell.close)
+        window = self.shell.main_window()
+        return wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
+                          what="the main window at the picture's size")
+
+    def test_page_from_the_trusted_ca_loads_and_logs_in(self):
+        x, y, _, _ = self.start(self.operator[2])
+        wait_until(lambda: "/client" in self.demo.requests(), what="the login page request")
+        time.sleep(2.0)  # the browser shows itself once the page has completed
+        self.display.click(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+        record = self.shell.launch_record(60)
+        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_page_from_another_ca_fails_closed(self):
+        self.start(self.stranger[2])
+        wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
+        failed = "browser: https://%s/client got no answer" % self.demo.host
+        wait_until(lambda: failed in self.shell.output(), what="the failed load")
+        # The offline page stands in its place (kept for a look); the page
+        # itself never got to the server, and nothing started.
+        time.sleep(1.0)
+        self.display.screenshot(os.path.join(self.shell.dir, "offline-page.png"))
+        self.assertNotIn("/client", self.demo.requests())
+        self.assertIsNone(self.shell.proc.poll())
+        self.assertFalse(os.path.exists(self.shell.record_path))
+
+    def test_frame_with_an_untrusted_certificate_does_not_load(self):
+        stranger = OperatorDemo(tls=self.stranger)
+        self.addCleanup(stranger.close)
+        good = "/frame?trusted"
+        bad = "https://%s/frame?untrusted" % stranger.host
+        self.start(self.operator[2], "/framed?src=%s&src=%s" % (quote(good, safe=""), quote(bad, safe="")))
+        wait_until(lambda: good in self.demo.requests(), what="the trusted frame")
+        wait_until(lambda: any(r.startswith("!tls") for r in stranger.requests()), what="the untrusted frame's handshake")
+        self.assertEqual([r for r in stranger.requests() if r.startswith("/frame")], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
