@@ -7,15 +7,12 @@ certificate is not trusted does not load."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 from urllib.parse import quote
 
-from desktop import Display, OperatorDemo, Shell, make_certificates, wait_until
+from desktop import Display, OperatorDemo, Shell, click_page_login, make_certificates, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-WIDTH, HEIGHT = 1334, 725
-LOGIN_BUTTON = (560 + 315, 177 + 354)  # window pixels: the page's login button
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
 
@@ -40,15 +37,10 @@ class HttpsLogin(unittest.TestCase):
                            extra_env={"QUORIN_LOGIN_URL": "https://%s%s" % (self.demo.host, path),
                                       "QUORIN_CA_FILE": ca_file})
         self.addCleanup(self.shell.close)
-        window = self.shell.main_window()
-        return wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
-                          what="the main window at the picture's size")
 
     def test_page_from_the_trusted_ca_loads_and_logs_in(self):
-        x, y, _, _ = self.start(self.operator[2])
-        wait_until(lambda: "/client" in self.demo.requests(), what="the login page request")
-        time.sleep(2.0)  # the browser shows itself once the page has completed
-        self.display.click(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+        self.start(self.operator[2])
+        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
         record = self.shell.launch_record(60)
         self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
         self.assertEqual(self.shell.wait_exit(30), 16)
@@ -58,10 +50,8 @@ class HttpsLogin(unittest.TestCase):
         wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
         failed = "browser: https://%s/client got no answer" % self.demo.host
         wait_until(lambda: failed in self.shell.output(), what="the failed load")
-        # The offline page stands in its place (kept for a look); the page
-        # itself never got to the server, and nothing started.
-        time.sleep(1.0)
-        self.display.screenshot(os.path.join(self.shell.dir, "offline-page.png"))
+        # The offline page stands in its place; the page itself never got
+        # to the server, and nothing started.
         self.assertNotIn("/client", self.demo.requests())
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.record_path))

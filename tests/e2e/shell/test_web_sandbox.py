@@ -4,14 +4,11 @@ where the sandbox cannot start, or QUORIN_WEB_SANDBOX=0 turns it off, the
 page still shows, unsandboxed, and stderr says why once."""
 
 import os
-import time
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, descendants, forbid_namespaces, wait_until
+from desktop import Display, OperatorDemo, Shell, click_page_login, descendants, forbid_namespaces, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-WIDTH, HEIGHT = 1334, 725
-LOGIN_BUTTON = (560 + 315, 177 + 354)  # window pixels: the page's login button
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 UNSANDBOXED = "browser: the page runs without WebKit's sandbox: "
 
@@ -35,14 +32,8 @@ class WebSandbox(unittest.TestCase):
         return wait_until(lambda: descendants(self.shell.proc.pid, "WebKitWebProces"), what="the web process")[0]
 
     def log_in_by_page(self):
-        """Clicks the login page's button once the page shows; the page calls
-        window.external.AppLogin and the launcher starts."""
-        window = self.shell.main_window()
-        x, y, w, h = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
-                                what="the main window at the picture's size")
-        wait_until(lambda: "/client" in self.demo.requests(), what="the login page request")
-        time.sleep(2.0)  # the browser shows itself once the page has completed
-        self.display.click(x + LOGIN_BUTTON[0], y + LOGIN_BUTTON[1])
+        """The page calls window.external.AppLogin; the launcher starts."""
+        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
         record = self.shell.launch_record(60)
         self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
         self.assertEqual(self.shell.wait_exit(30), 16)

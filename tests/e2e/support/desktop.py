@@ -282,6 +282,19 @@ class Shell:
             return f.read()
 
 
+def click_page_login(shell, page_requested):
+    """Clicks the operator demo login page's button in the shell's window
+    (1334 x 725; the browser at 560, 177, the button at page pixels 315,
+    354) once page_requested() says the page was fetched and the browser has
+    shown it."""
+    window = shell.main_window()
+    x, y, _, _ = wait_until(lambda: (lambda g: g if g[2:] == (1334, 725) else None)(shell.display.geometry(window)),
+                            what="the main window at the picture's size")
+    wait_until(page_requested, what="the login page request")
+    time.sleep(2.0)  # the browser shows itself once the page has completed
+    shell.display.click(x + 560 + 315, y + 177 + 354)
+
+
 def descendants(pid, name):
     """Pids of the processes below pid whose command name starts with name."""
     parents = {}
