@@ -44,9 +44,8 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
 }
 
 std::string TryBubblewrap() {
-  const char* argv[] = {kBubblewrapPath, "--die-with-parent", "--unshare-pid", "--unshare-uts", "--unshare-ipc",
-                        "--unshare-net", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
-                        "true", nullptr};
+  const char* argv[] = {kBubblewrapPath, "--die-with-parent", "--unshare-pid", "--unshare-uts", "--unshare-net",
+                        "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "true", nullptr};
   GError* error = nullptr;
   GSubprocess* process = g_subprocess_newv(argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                                                                 G_SUBPROCESS_FLAGS_STDERR_PIPE),

@@ -29,8 +29,8 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
 // sandbox is reported once on stderr.
 const WebSandboxDecision& WebSandbox();
 
-// Runs bwrap as WebKit would for its web process, in short: new pid, uts,
-// ipc and network namespaces, a read-only root, fresh /dev, /proc and
+// Runs bwrap as WebKit would for its web process, in short: new mount,
+// pid, uts and network namespaces, a read-only root, fresh /dev, /proc and
 // /tmp. Empty when it worked, else bwrap's own message (or why it could
 // not run).
 std::string TryBubblewrap();

@@ -1,7 +1,5 @@
 #include "extension/frame_watch.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <map>
 #include <string>

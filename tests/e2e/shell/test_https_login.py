@@ -22,15 +22,17 @@ class HttpsLogin(unittest.TestCase):
         cls.certs = tempfile.mkdtemp(prefix="quorin-certs-")
         cls.operator = make_certificates(cls.certs, "operator")
         cls.stranger = make_certificates(cls.certs, "stranger")
+        # The operator's CA, but for another address than the one served.
+        cls.elsewhere = make_certificates(cls.certs, "elsewhere", "127.0.0.2", ca=cls.operator[2:])
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.certs, ignore_errors=True)
 
-    def start(self, ca_file, path="/client"):
+    def start(self, ca_file, path="/client", served=None):
         self.display = Display()
         self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(tls=self.operator)
+        self.demo = OperatorDemo(tls=served or self.operator)
         self.addCleanup(self.demo.close)
         # The launcher is in place: the download host plays no part here.
         self.shell = Shell(self.display, "127.0.0.1:1", launcher=TEST_LAUNCHER,
@@ -45,16 +47,23 @@ class HttpsLogin(unittest.TestCase):
         self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
         self.assertEqual(self.shell.wait_exit(30), 16)
 
-    def test_page_from_another_ca_fails_closed(self):
-        self.start(self.stranger[2])
-        wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
-        failed = "browser: https://%s/client got no answer" % self.demo.host
-        wait_until(lambda: failed in self.shell.output(), what="the failed load")
-        # The offline page stands in its place; the page itself never got
-        # to the server, and nothing started.
-        self.assertNotIn("/client", self.demo.requests())
-        self.assertIsNone(self.shell.proc.poll())
-        self.assertFalse(os.path.exists(self.shell.record_path))
+    def test_untrusted_page_fails_closed(self):
+        cases = [
+            ("signed by another CA", self.stranger[2], None),
+            ("signed for another address", self.operator[2], self.elsewhere),
+        ]
+        for name, ca_file, served in cases:
+            with self.subTest(name):
+                self.start(ca_file, served=served)
+                wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
+                failed = "browser: https://%s/client got no answer" % self.demo.host
+                wait_until(lambda: failed in self.shell.output(), what="the failed load")
+                # The offline page stands in its place; the page itself never
+                # got to the server, and nothing started.
+                self.assertNotIn("/client", self.demo.requests())
+                self.assertIsNone(self.shell.proc.poll())
+                self.assertFalse(os.path.exists(self.shell.record_path))
+                self.doCleanups()
 
     def test_frame_with_an_untrusted_certificate_does_not_load(self):
         stranger = OperatorDemo(tls=self.stranger)

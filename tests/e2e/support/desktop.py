@@ -174,13 +174,12 @@ class OperatorDemo:
 
     def __init__(self, launcher=None, port=0, options=(), tls=None):
         """options: further command-line switches (--refuse-for, --drop-for);
-        tls: (certificate, key, CA file) to serve https with."""
+        tls: (certificate, key, ...) to serve https with."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
                 "--port-file", port_file] + list(options)
         self.scheme = "https" if tls else "http"
-        self.ca_file = tls[2] if tls else None
         if tls:
             args += ["--tls-cert", tls[0], "--tls-key", tls[1]]
         if launcher:
@@ -192,7 +191,8 @@ class OperatorDemo:
     def get(self, path):
         import urllib.request
         import ssl
-        context = ssl.create_default_context(cafile=self.ca_file) if self.ca_file else None
+        # Our own site on loopback, whatever certificate it was given.
+        context = ssl._create_unverified_context() if self.scheme == "https" else None
         with urllib.request.urlopen("%s://%s%s" % (self.scheme, self.host, path), timeout=10, context=context) as r:
             return r.read()
 
@@ -329,25 +329,28 @@ def install_tree(prefix):
                    stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
 
-def make_certificates(directory, name):
-    """A fresh test CA and a server certificate it signed for 127.0.0.1,
-    made with openssl in directory: (certificate, key, CA certificate)."""
+def make_certificates(directory, name, address="127.0.0.1", ca=None):
+    """A server certificate for the IP address, made with openssl in
+    directory and signed by ca (its certificate and key) or by a fresh test
+    CA: (certificate, key, CA certificate, CA key)."""
     def path(suffix):
         return os.path.join(directory, name + suffix)
 
     def openssl(*args):
         subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=%s test CA" % name,
-            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
-            "-keyout", path("-ca.key"), "-out", path("-ca.pem"))
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", path(".key"),
+    if not ca:
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=%s test CA" % name,
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                "-keyout", path("-ca.key"), "-out", path("-ca.pem"))
+        ca = (path("-ca.pem"), path("-ca.key"))
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + address, "-keyout", path(".key"),
             "-out", path(".csr"))
     with open(path(".ext"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", path(".csr"), "-CA", path("-ca.pem"), "-CAkey", path("-ca.key"),
-            "-CAcreateserial", "-days", "2", "-extfile", path(".ext"), "-out", path(".pem"))
-    return path(".pem"), path(".key"), path("-ca.pem")
+        f.write("subjectAltName=IP:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % address)
+    openssl("x509", "-req", "-in", path(".csr"), "-CA", ca[0], "-CAkey", ca[1], "-CAcreateserial", "-days", "2",
+            "-extfile", path(".ext"), "-out", path(".pem"))
+    return path(".pem"), path(".key"), ca[0], ca[1]
 
 
 def forbid_namespaces():
