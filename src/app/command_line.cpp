@@ -17,7 +17,10 @@ constexpr const char* kHelp =
     "\n"
     "Environment:\n"
     "  QUORIN_LOGIN_HOST     host[:port] of the login page\n"
-    "  QUORIN_DOWNLOAD_HOST  host[:port] serving the launcher download\n";
+    "  QUORIN_DOWNLOAD_HOST  host[:port] serving the launcher download\n"
+    "  QUORIN_LOGIN_URL      the login page's address (default http://<login host>/client)\n"
+    "  QUORIN_CA_FILE        PEM certificates trusted in addition to the system's\n"
+    "  QUORIN_WEB_SANDBOX    0: run the page without WebKit's sandbox\n";
 
 }  // namespace
 

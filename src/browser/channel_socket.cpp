@@ -164,4 +164,10 @@ int AcceptPeer(int listenFd) {
   }
 }
 
+int PeerProcessId(int fd) {
+  ucred cred;
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? static_cast<int>(cred.pid) : 0;
+}
+
 }  // namespace channel

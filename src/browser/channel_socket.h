@@ -32,5 +32,8 @@ int ConnectUnix(const std::string& path);
 // Accepts one pending connection; -1 when none is pending. A connection
 // from another user is closed and refused.
 int AcceptPeer(int listenFd);
+// The connected peer's process id as this process sees it (a sandboxed
+// peer knows only its id in its own namespace); 0 when unknown.
+int PeerProcessId(int fd);
 
 }  // namespace channel

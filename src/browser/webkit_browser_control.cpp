@@ -9,8 +9,10 @@
 #include "browser/extension_events.h"
 #include "browser/external_dispatch.h"
 #include "browser/external_opener.h"
+#include "browser/extra_ca.h"
 #include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
+#include "browser/web_sandbox.h"
 #include "browser/webkit_environment.h"
 #include "framework/messages.h"
 #include "framework/native_widget.h"
@@ -98,8 +100,21 @@ bool WebKitBrowserControl::Init() {
 
   // Cookies and local storage outlive the run, so "remember me" works.
   WebKitWebsiteDataManager* data = BrowserDataManager();
+  // A certificate error fails the load, sub-frames and resources included.
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  if (WebSandbox().enabled) {
+    // Beyond what WebKit itself grants, the page's process reaches only
+    // our extension and the channel's private directory, both read-only
+    // (connecting to a socket needs no write access).
+    webkit_web_context_set_sandbox_enabled(m_context, TRUE);
+    std::string extension = WebExtensionDirectory();
+    const std::string& socket = m_server.SocketPath();
+    if (!extension.empty()) webkit_web_context_add_path_to_sandbox(m_context, extension.c_str(), TRUE);
+    if (!socket.empty())
+      webkit_web_context_add_path_to_sandbox(m_context, socket.substr(0, socket.rfind('/')).c_str(), TRUE);
+  }
   // The offline page is the browser's own; pages on the web cannot load it.
   webkit_web_context_register_uri_scheme(m_context, kOfflinePageScheme, &WebKitBrowserControl::OnOfflinePageRequest,
                                          this, nullptr);
@@ -132,6 +147,8 @@ bool WebKitBrowserControl::Init() {
   g_signal_connect(m_view, "key-press-event", G_CALLBACK(&WebKitBrowserControl::OnKeyPress), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebKitBrowserControl::OnLoadChanged), this);
   g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebKitBrowserControl::OnLoadFailed), this);
+  g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&WebKitBrowserControl::OnLoadFailedWithTlsErrors),
+                   this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&WebKitBrowserControl::OnWebProcessTerminated), this);
   g_signal_connect(m_view, "create", G_CALLBACK(&WebKitBrowserControl::OnCreate), this);
 
@@ -455,6 +472,26 @@ gboolean WebKitBrowserControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, con
   control->m_failedUrl = uri ? uri : "";
   control->m_retryUrl = uri && IsWebAddress(uri) ? uri : control->m_homeUrl;
   control->ShowOfflinePage(why, control->m_schedule.OnLoadFailed());
+  return TRUE;
+}
+
+gboolean WebKitBrowserControl::OnLoadFailedWithTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                                         GTlsCertificateFlags, gpointer self) {
+  auto* control = static_cast<WebKitBrowserControl*>(self);
+  std::string host;
+  if (!SignedForAddress(ExtraCaDatabase(), certificate, uri, &host)) return FALSE;  // load-failed follows
+  gchar* pem = nullptr;
+  g_object_get(certificate, "certificate-pem", &pem, nullptr);
+  std::string key = host + "\n" + (pem ? pem : "");
+  g_free(pem);
+  // Allowed once already and still failing: WebKit objects to more than
+  // the signature, so the load fails.
+  if (!control->m_allowedCertificates.insert(key).second) return FALSE;
+  webkit_web_context_allow_tls_certificate_for_host(control->m_context, certificate, host.c_str());
+  // Loaded again once WebKit has finished with the failed load.
+  control->m_pendingUrl = uri;
+  if (!control->m_loadSource)
+    control->m_loadSource = g_idle_add_full(G_PRIORITY_LOW, &WebKitBrowserControl::StartPendingLoad, control, nullptr);
   return TRUE;
 }
 

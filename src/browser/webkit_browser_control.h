@@ -21,6 +21,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "browser/browser_control.h"
@@ -76,6 +78,8 @@ class WebKitBrowserControl final : public BrowserControl,
   static gboolean StartPendingLoad(gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error, gpointer self);
+  static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,
+                                            GTlsCertificateFlags errors, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnOfflinePageRequest(WebKitURISchemeRequest* request, gpointer self);
@@ -100,4 +104,5 @@ class WebKitBrowserControl final : public BrowserControl,
   guint m_scheduleSource = 0;
   GNetworkMonitor* m_network = nullptr;
   bool m_networkAvailable = true;
+  std::set<std::string> m_allowedCertificates;  // host + PEM allowed for the extra CA
 };

@@ -4,11 +4,14 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 namespace {
 
 constexpr const char* kLoginHostVariable = "QUORIN_LOGIN_HOST";
 constexpr const char* kDownloadHostVariable = "QUORIN_DOWNLOAD_HOST";
+constexpr const char* kLoginUrlVariable = "QUORIN_LOGIN_URL";
 
 std::string FromEnvironment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -67,10 +70,40 @@ std::string CheckVariable(const char* name, const std::string& value) {
          Shown(value) + "'";
 }
 
+std::string CheckLoginUrl(const std::string& value) {
+  if (IsValidLoginUrl(value)) return {};
+  return std::string(kLoginUrlVariable) +
+         " is not an http:// or https:// address with host[:port] and no spaces or control characters: '" + Shown(value) +
+         "'";
+}
+
 }  // namespace
 
 std::string LoginHost() { return FromEnvironment(kLoginHostVariable, QUORIN_DEFAULT_LOGIN_HOST); }
 std::string DownloadHost() { return FromEnvironment(kDownloadHostVariable, QUORIN_DEFAULT_DOWNLOAD_HOST); }
+
+std::string LoginUrl() {
+  const char* value = std::getenv(kLoginUrlVariable);
+  if (value && *value) return value;
+  if (*QUORIN_DEFAULT_LOGIN_URL) return QUORIN_DEFAULT_LOGIN_URL;
+  return "http://" + LoginHost() + "/client";
+}
+
+bool IsValidLoginUrl(const std::string& text) {
+  size_t start = 0;
+  for (const char* scheme : {"http://", "https://"}) {
+    size_t n = std::strlen(scheme);
+    if (text.size() > n && strncasecmp(text.c_str(), scheme, n) == 0) start = n;
+  }
+  if (start == 0) return false;
+  size_t end = text.find_first_of("/?#", start);
+  if (!IsValidHostPort(text.substr(start, end == std::string::npos ? std::string::npos : end - start))) return false;
+  for (size_t i = start; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
 
 bool IsValidHostPort(const std::string& text) {
   std::string host = text;
@@ -93,5 +126,6 @@ bool IsValidHostPort(const std::string& text) {
 
 std::string HostConfigurationError() {
   std::string error = CheckVariable(kLoginHostVariable, LoginHost());
-  return error.empty() ? CheckVariable(kDownloadHostVariable, DownloadHost()) : error;
+  if (error.empty()) error = CheckVariable(kDownloadHostVariable, DownloadHost());
+  return error.empty() ? CheckLoginUrl(LoginUrl()) : error;
 }

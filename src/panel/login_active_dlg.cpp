@@ -51,7 +51,7 @@ BOOL CLoginActiveDlg::OnInitDialog() {
   m_wndBrowser.MoveWindow(560, 177, 631, 446, TRUE);
   EnableAutomation();
 
-  m_strLoginUrl = CString(("http://" + LoginHost() + "/client").c_str());
+  m_strLoginUrl = CString(LoginUrl().c_str());
   VARIANT empty;
   VariantInit(&empty);
   m_wndBrowser.Navigate(m_strLoginUrl, &empty, &empty, &empty, &empty);

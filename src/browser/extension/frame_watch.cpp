@@ -1,13 +1,12 @@
 #include "extension/frame_watch.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "browser/channel_protocol.h"
+#include "browser/channel_socket.h"
 #include "extension/external_object.h"
 #include "extension/shell_link.h"
 
@@ -129,7 +128,10 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     g_object_unref(context);
     return;
   }
-  std::string serial = topLevel ? std::to_string(::getpid()) + ":" + std::to_string(++g_nextSerial) : g_serials[pageId];
+  // Sandboxed web processes all have the same few ids in their own
+  // namespaces: a random tag keeps serials of different processes apart.
+  static const std::string processTag = channel::RandomToken();
+  std::string serial = topLevel ? processTag + ":" + std::to_string(++g_nextSerial) : g_serials[pageId];
   const char* uri = webkit_frame_get_uri(frame);
   const std::string url = uri ? uri : "";
   auto* loadedReport = new FrameReport{pageId, webkit_frame_get_id(frame), topLevel, serial, url};

@@ -1,5 +1,6 @@
-"""Host settings that are not host[:port] stop the shell at start-up: one
-line naming the variable, exit status 2, no window."""
+"""Host settings that are not host[:port], and a login address that is not
+an http(s) address with one, stop the shell at start-up: one line naming
+the variable, exit status 2, no window."""
 
 import unittest
 
@@ -16,11 +17,14 @@ class HostConfiguration(unittest.TestCase):
             ("QUORIN_LOGIN_HOST", " "),
             ("QUORIN_DOWNLOAD_HOST", "127.0.0.1:99999"),
             ("QUORIN_DOWNLOAD_HOST", "[::1"),
+            ("QUORIN_LOGIN_URL", "ftp://127.0.0.1/client"),
+            ("QUORIN_LOGIN_URL", "https://127.0.0.1:1/a b"),
         ]
         for variable, value in cases:
             with self.subTest(variable=variable, value=value):
                 hosts = {"QUORIN_LOGIN_HOST": "127.0.0.1:1", "QUORIN_DOWNLOAD_HOST": "127.0.0.1:1", variable: value}
-                shell = Shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"])
+                shell = Shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"],
+                              extra_env={k: v for k, v in hosts.items() if k == "QUORIN_LOGIN_URL"})
                 self.addCleanup(shell.close)
                 self.assertEqual(shell.wait_exit(30), 2)
                 lines = shell.output().splitlines()

@@ -172,12 +172,16 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0, options=()):
-        """options: further command-line switches (--refuse-for, --drop-for)."""
+    def __init__(self, launcher=None, port=0, options=(), tls=None):
+        """options: further command-line switches (--refuse-for, --drop-for);
+        tls: (certificate, key, ...) to serve https with."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
                 "--port-file", port_file] + list(options)
+        self.scheme = "https" if tls else "http"
+        if tls:
+            args += ["--tls-cert", tls[0], "--tls-key", tls[1]]
         if launcher:
             args += ["--launcher", launcher]
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -186,7 +190,10 @@ class OperatorDemo:
 
     def get(self, path):
         import urllib.request
-        with urllib.request.urlopen("http://%s%s" % (self.host, path), timeout=10) as r:
+        import ssl
+        # Our own site on loopback, whatever certificate it was given.
+        context = ssl._create_unverified_context() if self.scheme == "https" else None
+        with urllib.request.urlopen("%s://%s%s" % (self.scheme, self.host, path), timeout=10, context=context) as r:
             return r.read()
 
     def requests(self):
@@ -214,9 +221,10 @@ class Shell:
     looked for and downloaded there), started on a display."""
 
     def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
-                 bin_name="bin", prepare=None):
+                 bin_name="bin", prepare=None, preexec_fn=None):
         """bin_name: the program's own directory in the tree; prepare: called
-        with the installed tree's directory before the start."""
+        with the installed tree's directory before the start; preexec_fn:
+        run in the child before the program starts."""
         self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
         self.bin = os.path.join(self.dir, bin_name)  # the program's own directory
         install_tree(self.dir)
@@ -237,7 +245,7 @@ class Shell:
         self.display = display
         self.log = open(os.path.join(self.dir, "shell.log"), "w")
         self.proc = subprocess.Popen([os.path.join(self.bin, "quorin-login")], cwd=self.workdir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
 
     @property
     def launcher_path(self):
@@ -274,6 +282,19 @@ class Shell:
             return f.read()
 
 
+def click_page_login(shell, page_requested):
+    """Clicks the operator demo login page's button in the shell's window
+    (1334 x 725; the browser at 560, 177, the button at page pixels 315,
+    354) once page_requested() says the page was fetched and the browser has
+    shown it."""
+    window = shell.main_window()
+    x, y, _, _ = wait_until(lambda: (lambda g: g if g[2:] == (1334, 725) else None)(shell.display.geometry(window)),
+                            what="the main window at the picture's size")
+    wait_until(page_requested, what="the login page request")
+    time.sleep(2.0)  # the browser shows itself once the page has completed
+    shell.display.click(x + 560 + 315, y + 177 + 354)
+
+
 def descendants(pid, name):
     """Pids of the processes below pid whose command name starts with name."""
     parents = {}
@@ -306,3 +327,67 @@ def install_tree(prefix):
     """Installs the built program into prefix (bin/, lib/quorin-login/)."""
     subprocess.run(["cmake", "--install", BINARY_DIR, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+
+
+def make_certificates(directory, name, address="127.0.0.1", ca=None):
+    """A server certificate for the IP address, made with openssl in
+    directory and signed by ca (its certificate and key) or by a fresh test
+    CA: (certificate, key, CA certificate, CA key)."""
+    def path(suffix):
+        return os.path.join(directory, name + suffix)
+
+    def openssl(*args):
+        subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+    if not ca:
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=%s test CA" % name,
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                "-keyout", path("-ca.key"), "-out", path("-ca.pem"))
+        ca = (path("-ca.pem"), path("-ca.key"))
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + address, "-keyout", path(".key"),
+            "-out", path(".csr"))
+    with open(path(".ext"), "w") as f:
+        f.write("subjectAltName=IP:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n" % address)
+    openssl("x509", "-req", "-in", path(".csr"), "-CA", ca[0], "-CAkey", ca[1], "-CAcreateserial", "-days", "2",
+            "-extfile", path(".ext"), "-out", path(".pem"))
+    return path(".pem"), path(".key"), ca[0], ca[1]
+
+
+def forbid_namespaces():
+    """For preexec_fn: the process and all it starts can make no new
+    namespaces (unshare and namespace flags of clone fail with EPERM, clone3
+    answers ENOSYS so the C library falls back to clone), as in a container
+    that allows no user namespaces. x86-64 only."""
+    import ctypes
+    import struct
+    # struct sock_filter {u16 code; u8 jt; u8 jf; u32 k}
+    ld_abs, jeq, jset, ret = 0x20, 0x15, 0x45, 0x06
+    allow, eperm, enosys = 0x7fff0000, 0x00050000 | 1, 0x00050000 | 38
+    new_namespaces = 0x00020000 | 0x02000000 | 0x04000000 | 0x08000000 | 0x10000000 | 0x20000000 | 0x40000000
+    program = [
+        (ld_abs, 0, 0, 4),             # arch
+        (jeq, 0, 9, 0xc000003e),       # not x86-64: allow
+        (ld_abs, 0, 0, 0),             # syscall number
+        (jeq, 5, 0, 272),              # unshare
+        (jeq, 5, 0, 435),              # clone3
+        (jeq, 0, 5, 56),               # not clone: allow
+        (ld_abs, 0, 0, 16),            # clone flags (low half)
+        (jset, 1, 0, new_namespaces),
+        (ret, 0, 0, allow),
+        (ret, 0, 0, eperm),
+        (ret, 0, 0, enosys),
+        (ret, 0, 0, allow),
+    ]
+    data = b"".join(struct.pack("HBBI", *insn) for insn in program)
+    buffer = ctypes.create_string_buffer(data, len(data))
+
+    class Prog(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.c_void_p)]
+
+    prog = Prog(len(program), ctypes.addressof(buffer))
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    if libc.prctl(38, 1, None, 0, 0) != 0:  # PR_SET_NO_NEW_PRIVS
+        raise OSError(ctypes.get_errno(), "PR_SET_NO_NEW_PRIVS")
+    if libc.prctl(22, 2, ctypes.addressof(prog), 0, 0) != 0:  # PR_SET_SECCOMP, SECCOMP_MODE_FILTER
+        raise OSError(ctypes.get_errno(), "PR_SET_SECCOMP")

@@ -418,7 +418,9 @@ TEST(ExtensionServer, OnlyAPeerWithTheTokenIsHeard) {
       ASSERT_TRUE(reply.has_value());
       EXPECT_EQ("Xfspry", reply->args[0].text);
       EXPECT_EQ((std::vector<std::string>{channel::kNavigated}), delegate.events);
-      EXPECT_EQ((std::vector<int>{4242}), server.PeerProcessIds());
+      // The kernel's word on who connected, not the hello's: a sandboxed
+      // web process knows only its id in its own namespace.
+      EXPECT_EQ((std::vector<int>{static_cast<int>(::getpid())}), server.PeerProcessIds());
     } else {
       EXPECT_FALSE(reply.has_value());
       EXPECT_TRUE(delegate.events.empty());

@@ -87,4 +87,54 @@ TEST(Hosts, ConfigurationErrorNamesTheVariable) {
   EXPECT_EQ(HostConfigurationError(), "");
 }
 
+TEST(Hosts, LoginUrlTable) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"http://127.0.0.1:8700/client", true},
+      {"https://login.example/client", true},
+      {"HTTPS://login.example", true},
+      {"https://[::1]:8443/client?from=shell#top", true},
+      {"https://login.example?x=1", true},
+      {"https://login.example/a%20b", true},
+      {"", false},
+      {"login.example/client", false},
+      {"ftp://login.example/client", false},
+      {"https://", false},
+      {"https:///client", false},
+      {"https://user@login.example/client", false},
+      {"https://login.example:0/client", false},
+      {"https://login example/client", false},
+      {"https://login.example/a b", false},
+      {"https://login.example/a\nb", false},
+      {"https://login.example/\x7f", false},
+      {" https://login.example/", false},
+      {"javascript:alert(1)", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidLoginUrl(c.text), c.valid) << "[" << c.text << "]";
+}
+
+TEST(Hosts, LoginUrlDefaultAndOverride) {
+  struct Restore {
+    ~Restore() {
+      unsetenv("QUORIN_LOGIN_HOST");
+      unsetenv("QUORIN_LOGIN_URL");
+    }
+  } restore;
+  unsetenv("QUORIN_LOGIN_URL");
+  setenv("QUORIN_LOGIN_HOST", "login.example:81", 1);
+  EXPECT_EQ(LoginUrl(), "http://login.example:81/client");  // follows the login host
+  EXPECT_EQ(HostConfigurationError(), "");
+
+  setenv("QUORIN_LOGIN_URL", "https://secure.example/client", 1);
+  EXPECT_EQ(LoginUrl(), "https://secure.example/client");
+  EXPECT_EQ(HostConfigurationError(), "");
+
+  setenv("QUORIN_LOGIN_URL", "https://secure.example/\tclient", 1);
+  std::string error = HostConfigurationError();
+  EXPECT_EQ(error.rfind("QUORIN_LOGIN_URL ", 0), 0u) << error;
+  EXPECT_NE(error.find("\\x09"), std::string::npos) << error;
+}
+
 }  // namespace

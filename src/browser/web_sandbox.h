@@ -1,0 +1,36 @@
+// Whether the page's process runs in WebKit's sandbox (bubblewrap with a
+// D-Bus proxy). It does unless QUORIN_WEB_SANDBOX is "0" or the sandbox
+// cannot start here (no user namespaces in a container, bwrap missing):
+// WebKit itself would only see its web process die, so the sandbox is
+// tried once with the namespaces and mounts WebKit asks for before it is
+// enabled.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The programs WebKit runs for its sandbox; their paths are fixed when
+// WebKit is built.
+constexpr const char* kBubblewrapPath = "/usr/bin/bwrap";
+constexpr const char* kDBusProxyPath = "/usr/bin/xdg-dbus-proxy";
+
+struct WebSandboxDecision {
+  bool enabled = false;
+  std::string why;  // when not enabled: the reason, one line
+};
+
+// The decision for a given environment and trial: the trial runs bwrap and
+// answers an empty text when it worked, else what went wrong.
+WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)>& getenv,
+                                    const std::function<bool(const char*)>& executable,
+                                    const std::function<std::string()>& trial);
+
+// The decision for this process, made once; a page running without the
+// sandbox is reported once on stderr.
+const WebSandboxDecision& WebSandbox();
+
+// Runs bwrap as WebKit would for its web process, in short: new mount,
+// pid, uts and network namespaces, a read-only root, fresh /dev, /proc and
+// /tmp. Empty when it worked, else bwrap's own message (or why it could
+// not run).
+std::string TryBubblewrap();

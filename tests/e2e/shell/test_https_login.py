@@ -1,0 +1,80 @@
+"""The login page over https (QUORIN_LOGIN_URL) from an operator site whose
+certificate a test CA signed: with that CA in QUORIN_CA_FILE the page
+loads and a login starts the launcher; with another CA the page fails to
+load, the offline page says why and nothing starts; a sub-frame whose
+certificate is not trusted does not load."""
+
+import os
+import shutil
+import tempfile
+import unittest
+from urllib.parse import quote
+
+from desktop import Display, OperatorDemo, Shell, click_page_login, make_certificates, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+
+
+class HttpsLogin(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.certs = tempfile.mkdtemp(prefix="quorin-certs-")
+        cls.operator = make_certificates(cls.certs, "operator")
+        cls.stranger = make_certificates(cls.certs, "stranger")
+        # The operator's CA, but for another address than the one served.
+        cls.elsewhere = make_certificates(cls.certs, "elsewhere", "127.0.0.2", ca=cls.operator[2:])
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.certs, ignore_errors=True)
+
+    def start(self, ca_file, path="/client", served=None):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.demo = OperatorDemo(tls=served or self.operator)
+        self.addCleanup(self.demo.close)
+        # The launcher is in place: the download host plays no part here.
+        self.shell = Shell(self.display, "127.0.0.1:1", launcher=TEST_LAUNCHER,
+                           extra_env={"QUORIN_LOGIN_URL": "https://%s%s" % (self.demo.host, path),
+                                      "QUORIN_CA_FILE": ca_file})
+        self.addCleanup(self.shell.close)
+
+    def test_page_from_the_trusted_ca_loads_and_logs_in(self):
+        self.start(self.operator[2])
+        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
+        record = self.shell.launch_record(60)
+        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_untrusted_page_fails_closed(self):
+        cases = [
+            ("signed by another CA", self.stranger[2], None),
+            ("signed for another address", self.operator[2], self.elsewhere),
+        ]
+        for name, ca_file, served in cases:
+            with self.subTest(name):
+                self.start(ca_file, served=served)
+                wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
+                failed = "browser: https://%s/client got no answer" % self.demo.host
+                wait_until(lambda: failed in self.shell.output(), what="the failed load")
+                # The offline page stands in its place; the page itself never
+                # got to the server, and nothing started.
+                self.assertNotIn("/client", self.demo.requests())
+                self.assertIsNone(self.shell.proc.poll())
+                self.assertFalse(os.path.exists(self.shell.record_path))
+                self.doCleanups()
+
+    def test_frame_with_an_untrusted_certificate_does_not_load(self):
+        stranger = OperatorDemo(tls=self.stranger)
+        self.addCleanup(stranger.close)
+        good = "/frame?trusted"
+        bad = "https://%s/frame?untrusted" % stranger.host
+        self.start(self.operator[2], "/framed?src=%s&src=%s" % (quote(good, safe=""), quote(bad, safe="")))
+        wait_until(lambda: good in self.demo.requests(), what="the trusted frame")
+        wait_until(lambda: any(r.startswith("!tls") for r in stranger.requests()), what="the untrusted frame's handshake")
+        self.assertEqual([r for r in stranger.requests() if r.startswith("/frame")], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,77 @@
+"""The page's process runs in WebKit's sandbox (its own mount and pid
+namespaces) and logins by page script and by code callback still work;
+where the sandbox cannot start, or QUORIN_WEB_SANDBOX=0 turns it off, the
+page still shows, unsandboxed, and stderr says why once."""
+
+import os
+import unittest
+
+from desktop import Display, OperatorDemo, Shell, click_page_login, descendants, forbid_namespaces, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+UNSANDBOXED = "browser: the page runs without WebKit's sandbox: "
+
+
+def namespace(pid, kind):
+    return os.readlink("/proc/%d/ns/%s" % (pid, kind))
+
+
+class WebSandbox(unittest.TestCase):
+    def start(self, redirect=None, extra_env=None, preexec_fn=None):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
+        self.addCleanup(self.demo.close)
+        if redirect:
+            self.demo.get("/control/client?redirect=" + redirect)
+        self.shell = Shell(self.display, self.demo.host, extra_env=extra_env, preexec_fn=preexec_fn)
+        self.addCleanup(self.shell.close)
+
+    def web_process(self):
+        return wait_until(lambda: descendants(self.shell.proc.pid, "WebKitWebProces"), what="the web process")[0]
+
+    def log_in_by_page(self):
+        """The page calls window.external.AppLogin; the launcher starts."""
+        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
+        record = self.shell.launch_record(60)
+        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_page_process_is_sandboxed_and_logs_in_by_page(self):
+        self.start()
+        web = self.web_process()
+        shell = self.shell.proc.pid
+        self.assertNotEqual(namespace(web, "mnt"), namespace(shell, "mnt"))
+        self.assertNotEqual(namespace(web, "pid"), namespace(shell, "pid"))
+        self.log_in_by_page()
+        self.assertNotIn(UNSANDBOXED, self.shell.output())
+        self.assertNotIn("window.external) are unavailable", self.shell.output())
+
+    def test_sandboxed_code_callback_login(self):
+        self.start(redirect="/code-login%3Fcode%3DSBX-1")
+        web = self.web_process()
+        self.assertNotEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
+        record = self.shell.launch_record(60)
+        self.assertTrue(record["command_line"].endswith("/plandor/codeCallback.htm?code=SBX-1"), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def test_unsandboxed_when_it_cannot_start_or_is_turned_off(self):
+        cases = [
+            ("no namespaces", {}, forbid_namespaces, "bwrap cannot make the sandbox here: bwrap: "),
+            ("turned off", {"QUORIN_WEB_SANDBOX": "0"}, None, "QUORIN_WEB_SANDBOX=0 turns it off"),
+        ]
+        for name, env, preexec_fn, reason in cases:
+            with self.subTest(name):
+                self.start(extra_env=env, preexec_fn=preexec_fn)
+                web = self.web_process()
+                self.assertEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
+                self.log_in_by_page()
+                lines = [line for line in self.shell.output().splitlines() if line.startswith(UNSANDBOXED)]
+                self.assertEqual(len(lines), 1, self.shell.output())
+                self.assertIn(reason, lines[0])
+                self.doCleanups()
+
+
+if __name__ == "__main__":
+    unittest.main()
