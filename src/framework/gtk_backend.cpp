@@ -45,10 +45,12 @@ void OnMessageBoxResponse(GtkDialog*, gint response, gpointer data) { *static_ca
 GtkBackend::GtkBackend() {
   if (GdkScreen* screen = gdk_screen_get_default())
     g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+  WatchStacking(true);
 }
 
 GtkBackend::~GtkBackend() {
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
+  WatchStacking(false);
   for (auto& entry : m_windows) {
     GtkTopLevel* top = entry.second.get();
     g_signal_handlers_disconnect_by_data(top->window, top);

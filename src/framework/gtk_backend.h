@@ -39,6 +39,8 @@ class GtkBackend : public Backend {
   void* ToolkitWindowOf(HWND hwnd) const;
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();
+  // The window manager's stacking list changed (gtk_stacking.cpp).
+  void WindowManagerRestacked();
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
@@ -47,7 +49,9 @@ class GtkBackend : public Backend {
   void ApplyShapes(GtkTopLevel* top);
   void ApplyStacking();
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
+  void WatchStacking(bool watch);
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
+  std::vector<unsigned long> m_restackedFor;  // the manager's list last answered with restacks
 };

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "wintypes.h"
 
@@ -26,6 +27,10 @@ struct GtkTopLevel {
   int taskbarEntry = -1;  // -1 unknown, 0 none, 1 has one
   bool iconifyRequested = false;
   uintptr_t cursorId = 0;
+  // The last places asked of the X server or the window manager, oldest
+  // first: a configure event at one of them answers this program's own
+  // move; one elsewhere is the window manager's.
+  std::vector<POINT> recentMoves;
 
   // The picture's pixels with alpha above 0; null until content arrives.
   cairo_region_t* visibleRegion = nullptr;
@@ -35,5 +40,9 @@ struct GtkTopLevel {
 // iconifying; without one an iconic window is simply unmapped).
 bool WindowManagerRunning();
 
-// Connects the pointer, key, state and close handlers of a new window.
+// Asks for the window at (x, y) and remembers the request.
+void RequestMove(GtkTopLevel* top, int x, int y);
+
+// Connects the pointer, key, state, configure and close handlers of a new
+// window.
 void ConnectTopLevelEvents(GtkTopLevel* top);

@@ -110,7 +110,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   int width = std::max<int>(1, rect.right - rect.left);
   int height = std::max<int>(1, rect.bottom - rect.top);
   if (!top->placed || rect.left != top->rect.left || rect.top != top->rect.top)
-    gtk_window_move(window, rect.left, rect.top);
+    RequestMove(top, rect.left, rect.top);
   if (!top->placed || width != std::max<int>(1, top->rect.right - top->rect.left) ||
       height != std::max<int>(1, top->rect.bottom - top->rect.top)) {
     if (!gtk_widget_get_realized(top->window)) gtk_window_set_default_size(window, width, height);
@@ -135,7 +135,12 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   GtkTopLevel* owner = FindForOwner(OwnerOf(hwnd));
   GtkWindow* transientFor = owner && owner != top ? GTK_WINDOW(owner->window) : nullptr;
   if (transientFor != top->transientFor) {
+    if (!gtk_widget_get_mapped(top->window))
+      gtk_window_set_type_hint(window, transientFor ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_NORMAL);
+    if (transientFor) gtk_widget_realize(GTK_WIDGET(transientFor));
     gtk_window_set_transient_for(window, transientFor);
+    gtk_widget_realize(top->window);
+    if (transientFor) gdk_window_set_group(gtk_widget_get_window(top->window), gtk_widget_get_window(GTK_WIDGET(transientFor)));
     top->transientFor = transientFor;
   }
 
@@ -153,7 +158,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     if (!visible) {
       // A window manager places a window anew each time it is mapped
       // unless told where it goes.
-      gtk_window_move(window, rect.left, rect.top);
+      RequestMove(top, rect.left, rect.top);
       gtk_widget_show(top->window);
       m_appliedStacking.clear();
     }
