@@ -41,6 +41,8 @@ class GtkBackend : public Backend {
   void RefreshAllShapes();
   // The window manager's stacking list changed (gtk_stacking.cpp).
   void WindowManagerRestacked();
+  // The window got the keyboard (gtk_focus.cpp).
+  void TopLevelFocused(HWND hwnd);
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
@@ -50,8 +52,16 @@ class GtkBackend : public Backend {
   void ApplyStacking();
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
   void WatchStacking(bool watch);
+  // Before the window leaves the screen: the keyboard goes back to the
+  // window that had it before, if this one has it.
+  void ReturnFocusFrom(GtkTopLevel* top);
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
-  std::vector<unsigned long> m_restackedFor;  // the manager's list last answered with restacks
+  std::vector<unsigned long> m_restackedFor;
+  std::vector<HWND> m_focusOrder;  // windows that had the keyboard, most recent last
+  struct FocusReturn {
+    HWND window = nullptr;  // where the keyboard was sent back to
+    int retries = 0;
+  } m_focusReturn;  // the manager's list last answered with restacks
 };

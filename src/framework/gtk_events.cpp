@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "geometry.h"
+#include "gtk_backend.h"
 #include "gtk_keys.h"
 #include "gtk_toplevel.h"
 #include "input.h"
@@ -130,6 +131,12 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   return FALSE;
 }
 
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  top->backend->TopLevelFocused(top->hwnd);
+  return FALSE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   InputCloseRequest(static_cast<GtkTopLevel*>(data)->hwnd);
   return TRUE;  // the model decides whether the window goes
@@ -146,7 +153,8 @@ void RequestMove(GtkTopLevel* top, int x, int y) {
 
 void ConnectTopLevelEvents(GtkTopLevel* top) {
   gtk_widget_add_events(top->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                         GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+                                         GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK |
+                                         GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(top->window, "button-press-event", G_CALLBACK(OnButtonPress), top);
   g_signal_connect(top->window, "button-release-event", G_CALLBACK(OnButtonRelease), top);
   g_signal_connect(top->window, "motion-notify-event", G_CALLBACK(OnMotion), top);
@@ -154,5 +162,6 @@ void ConnectTopLevelEvents(GtkTopLevel* top) {
   g_signal_connect(top->window, "key-press-event", G_CALLBACK(OnKeyPress), top);
   g_signal_connect(top->window, "window-state-event", G_CALLBACK(OnWindowState), top);
   g_signal_connect(top->window, "configure-event", G_CALLBACK(OnConfigure), top);
+  g_signal_connect(top->window, "focus-in-event", G_CALLBACK(OnFocusIn), top);
   g_signal_connect(top->window, "delete-event", G_CALLBACK(OnDelete), top);
 }
