@@ -62,6 +62,7 @@ class GtkBackend : public Backend {
   std::vector<HWND> m_focusOrder;  // windows that had the keyboard, most recent last
   struct FocusReturn {
     HWND window = nullptr;  // where the keyboard was sent back to
+    uint32_t userTime = 0;  // the user's last press then
     int retries = 0;
   } m_focusReturn;  // the manager's list last answered with restacks
 };

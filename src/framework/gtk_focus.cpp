@@ -9,8 +9,12 @@
 
 #include "gtk_backend.h"
 #include "gtk_toplevel.h"
+#include "window_query.h"
 
 namespace {
+
+// The time of the user's last press, key or button.
+guint32 UserTime(GtkTopLevel* top) { return gdk_x11_display_get_user_time(gtk_widget_get_display(top->window)); }
 
 void Focus(GtkTopLevel* top) {
   // The server's time now: a manager that focused a window after the
@@ -27,10 +31,11 @@ constexpr int kFocusRetries = 2;
 
 void GtkBackend::TopLevelFocused(HWND hwnd) {
   // A manager that handles the closed window after the request may focus
-  // a window of its own choice a moment later; only another of this
-  // program's windows is taken back from.
+  // a window of its own choice a moment later; that window is taken back
+  // from as long as the user has not pressed anything since.
   GtkTopLevel* wanted = Find(m_focusReturn.window);
-  if (wanted && wanted->hwnd != hwnd && m_focusReturn.retries-- > 0 && gtk_widget_get_mapped(wanted->window)) {
+  if (wanted && UserTime(wanted) == m_focusReturn.userTime && wanted->hwnd != hwnd &&
+      m_focusReturn.retries-- > 0 && gtk_widget_get_mapped(wanted->window)) {
     Focus(wanted);
     return;
   }
@@ -45,8 +50,9 @@ void GtkBackend::ReturnFocusFrom(GtkTopLevel* top) {
   if (!WindowManagerRunning() || !gtk_window_is_active(GTK_WINDOW(top->window))) return;
   for (auto it = m_focusOrder.rbegin(); it != m_focusOrder.rend(); ++it) {
     GtkTopLevel* previous = Find(*it);
-    if (!previous || !gtk_widget_get_mapped(previous->window)) continue;
-    m_focusReturn = FocusReturn{previous->hwnd, kFocusRetries};
+    // Not to a window that goes too (the owner being minimised).
+    if (!previous || !gtk_widget_get_mapped(previous->window) || !TopLevelShown(previous->hwnd)) continue;
+    m_focusReturn = FocusReturn{previous->hwnd, UserTime(previous), kFocusRetries};
     Focus(previous);
     return;
   }

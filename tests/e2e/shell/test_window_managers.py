@@ -99,6 +99,10 @@ class WindowManagerRun:
                    what="%s, %s: the main window at %s" % (self.manager, step, origin))
         self.origin = origin
 
+    def iconic(self, window):
+        state = self.display.run("xprop", "-id", str(window), "WM_STATE", check=False).stdout
+        return "Iconic" in state or not self.display.is_mapped(window)
+
     def box(self):
         for wid in self.display.all_windows(self.shell.proc.pid):
             if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W, BOX_H):
@@ -137,8 +141,11 @@ class WindowManagers(unittest.TestCase):
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), picture_pixel(*PICTURE_BESIDE)),
                         "%s: the main window came up with the panel" % manager)
 
+        # Minimised: a compositing manager may keep the window mapped, but
+        # iconic and off the screen.
         run.display.click(*run.at(MINIMISE_BUTTON))
-        wait_until(lambda: not run.display.is_mapped(run.window) and not run.display.is_mapped(run.panel),
+        wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
+                   not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
                    what="%s: both windows minimised" % manager)
         run.xdotool("windowactivate", run.window)
         run.page_shown("restored")
@@ -153,14 +160,14 @@ class WindowManagers(unittest.TestCase):
         wait_until(run.box, what="%s: the confirmation" % manager)
         run.xdotool("key", "Escape")
         wait_until(lambda: not run.box(), what="%s: Escape to close the confirmation" % manager)
-        run.xdotool("type", "--delay", "50", "-2")
+        run.xdotool("type", "--delay", "50", "_2")
         run.page_shown("after-confirmation")
 
         run.display.click(*run.at(LOGIN_BUTTON))
         self.assertEqual(run.shell.wait_exit(60), 16)
         with open(os.path.join(run.shell.workdir, "log.txt"), encoding="utf-8") as f:
             payload = f.readline()
-        self.assertIn('"uid":"wm-%s-2"' % manager, payload)
+        self.assertIn('"uid":"wm-%s_2"' % manager, payload)
 
 
 # One table row per window manager.

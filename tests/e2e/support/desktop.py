@@ -110,6 +110,7 @@ class Display:
                 except subprocess.TimeoutExpired:
                     pass
             self.manager = None
+            self.manager_log.close()
         for p in (self.compositor, self.proc):
             if p and p.poll() is None:
                 p.terminate()
