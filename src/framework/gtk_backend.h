@@ -58,11 +58,11 @@ class GtkBackend : public Backend {
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;
-  std::vector<unsigned long> m_restackedFor;
+  std::vector<unsigned long> m_restackedFor;  // the manager's list last answered with restacks
   std::vector<HWND> m_focusOrder;  // windows that had the keyboard, most recent last
   struct FocusReturn {
     HWND window = nullptr;  // where the keyboard was sent back to
     uint32_t userTime = 0;  // the user's last press then
     int retries = 0;
-  } m_focusReturn;  // the manager's list last answered with restacks
+  } m_focusReturn;
 };

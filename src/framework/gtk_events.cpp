@@ -1,6 +1,6 @@
-// The gtk backend's input: pointer, key, iconify, configure and close
-// events of the top-level windows, fed into the window model. Events that belong to a
-// native child widget (the browser) are left to it.
+// The gtk backend's input: pointer, key, iconify, configure, focus and
+// close events of the top-level windows, fed into the window model. Events
+// that belong to a native child widget (the browser) are left to it.
 #include <gtk/gtk.h>
 
 #include <algorithm>

@@ -43,6 +43,6 @@ bool WindowManagerRunning();
 // Asks for the window at (x, y) and remembers the request.
 void RequestMove(GtkTopLevel* top, int x, int y);
 
-// Connects the pointer, key, state, configure and close handlers of a new
-// window.
+// Connects the pointer, key, state, configure, focus and close handlers of
+// a new window.
 void ConnectTopLevelEvents(GtkTopLevel* top);

@@ -71,7 +71,11 @@ class Display:
         self.compositor = None
         self.manager = None
         if window_manager:
-            self.start_window_manager("openbox" if window_manager is True else window_manager)
+            try:
+                self.start_window_manager("openbox" if window_manager is True else window_manager)
+            except BaseException:
+                self.close()
+                raise
         if compositor:
             self.compositor = subprocess.Popen(["xcompmgr", "-n"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
