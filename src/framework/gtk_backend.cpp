@@ -51,11 +51,13 @@ GtkBackend::GtkBackend() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, 0, 0) : nullptr;
   m_scale = monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+  WatchStacking(true);
 }
 
 GtkBackend::~GtkBackend() {
   if (m_afterFirstFrameSource) g_source_remove(m_afterFirstFrameSource);
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
+  WatchStacking(false);
   for (auto& entry : m_windows) {
     GtkTopLevel* top = entry.second.get();
     g_signal_handlers_disconnect_by_data(top->window, top);

@@ -52,6 +52,10 @@ class GtkBackend : public Backend {
   void ApplyShapes(GtkTopLevel* top);
   // A top-level drew a frame (its draw handler calls this).
   void TopLevelDrawn(GtkTopLevel* top);
+  // The window manager's stacking list changed (gtk_stacking.cpp).
+  void WindowManagerRestacked();
+  // The window got the keyboard (gtk_focus.cpp).
+  void TopLevelFocused(HWND hwnd);
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
@@ -69,4 +73,16 @@ class GtkBackend : public Backend {
   std::vector<std::function<void()>> m_afterFirstFrame;
   bool m_firstFrameShown = false;
   unsigned m_afterFirstFrameSource = 0;
+  void WatchStacking(bool watch);
+  // Before the window leaves the screen: the keyboard goes back to the
+  // window that had it before, if this one has it.
+  void ReturnFocusFrom(GtkTopLevel* top);
+
+  std::vector<unsigned long> m_restackedFor;  // the manager's list last answered with restacks
+  std::vector<HWND> m_focusOrder;  // windows that had the keyboard, most recent last
+  struct FocusReturn {
+    HWND window = nullptr;  // where the keyboard was sent back to
+    uint32_t userTime = 0;  // the user's last press then
+    int retries = 0;
+  } m_focusReturn;
 };

@@ -1,8 +1,12 @@
-// The gtk backend's input: pointer, key, iconify and close events of the
-// top-level windows, fed into the window model. Events that belong to a
-// native child widget (the browser) are left to it.
+// The gtk backend's input: pointer, key, iconify, configure, focus and
+// close events of the top-level windows, fed into the window model. Events
+// that belong to a native child widget (the browser) are left to it.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
+#include "geometry.h"
+#include "gtk_backend.h"
 #include "gtk_keys.h"
 #include "gtk_toplevel.h"
 #include "input.h"
@@ -105,6 +109,34 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   return FALSE;
 }
 
+// Enough for the reports still under way while the window is dragged.
+constexpr size_t kMovesRemembered = 16;
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  const POINT at{event->x, event->y};
+  // Without a window manager only this program moves its windows.
+  if (!WindowManagerRunning() || !gtk_widget_get_mapped(top->window)) return FALSE;
+  RECT& applied = top->rect;
+  if (applied.left == at.x && applied.top == at.y) return FALSE;
+  // A place this program asked for is the late answer to its own move: a
+  // window manager reports a window's place again whenever it handles a
+  // request for it, and a reparented window's place is read only when its
+  // event is handled, so reports come late, twice, and out of order.
+  const std::vector<POINT>& asked = top->recentMoves;
+  if (std::find(asked.begin(), asked.end(), at) != asked.end()) return FALSE;
+  // The window is there already: the model's move must not be sent back.
+  applied = RECT{at.x, at.y, at.x + (applied.right - applied.left), at.y + (applied.bottom - applied.top)};
+  InputWindowMoved(top->hwnd, at.x, at.y);
+  return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  top->backend->TopLevelFocused(top->hwnd);
+  return FALSE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   InputCloseRequest(static_cast<GtkTopLevel*>(data)->hwnd);
   return TRUE;  // the model decides whether the window goes
@@ -112,14 +144,24 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 }  // namespace
 
+void RequestMove(GtkTopLevel* top, int x, int y) {
+  std::vector<POINT>& asked = top->recentMoves;
+  if (asked.size() >= kMovesRemembered) asked.erase(asked.begin());
+  asked.push_back(POINT{x, y});
+  gtk_window_move(GTK_WINDOW(top->window), x, y);
+}
+
 void ConnectTopLevelEvents(GtkTopLevel* top) {
   gtk_widget_add_events(top->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                         GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+                                         GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK |
+                                         GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(top->window, "button-press-event", G_CALLBACK(OnButtonPress), top);
   g_signal_connect(top->window, "button-release-event", G_CALLBACK(OnButtonRelease), top);
   g_signal_connect(top->window, "motion-notify-event", G_CALLBACK(OnMotion), top);
   g_signal_connect(top->window, "leave-notify-event", G_CALLBACK(OnLeave), top);
   g_signal_connect(top->window, "key-press-event", G_CALLBACK(OnKeyPress), top);
   g_signal_connect(top->window, "window-state-event", G_CALLBACK(OnWindowState), top);
+  g_signal_connect(top->window, "configure-event", G_CALLBACK(OnConfigure), top);
+  g_signal_connect(top->window, "focus-in-event", G_CALLBACK(OnFocusIn), top);
   g_signal_connect(top->window, "delete-event", G_CALLBACK(OnDelete), top);
 }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "wintypes.h"
 
@@ -40,6 +41,10 @@ struct GtkTopLevel {
   bool iconifyRequested = false;
   uintptr_t cursorId = 0;
   bool drawn = false;  // has drawn a frame
+  // The last places asked of the X server or the window manager, oldest
+  // first: a configure event at one of them answers this program's own
+  // move; one elsewhere is the window manager's.
+  std::vector<POINT> recentMoves;
 
   // The picture's pixels with alpha above 0, and those opaque enough to
   // be the window's where no compositing manager blends it.
@@ -54,5 +59,9 @@ struct GtkTopLevel {
 // iconifying; without one an iconic window is simply unmapped).
 bool WindowManagerRunning();
 
-// Connects the pointer, key, state and close handlers of a new window.
+// Asks for the window at (x, y) and remembers the request.
+void RequestMove(GtkTopLevel* top, int x, int y);
+
+// Connects the pointer, key, state, configure, focus and close handlers of
+// a new window.
 void ConnectTopLevelEvents(GtkTopLevel* top);

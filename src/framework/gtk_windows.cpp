@@ -155,6 +155,7 @@ void GtkBackend::TopLevelDestroyed(HWND hwnd) {
   m_windows.erase(it);
   m_appliedStacking.erase(std::remove(m_appliedStacking.begin(), m_appliedStacking.end(), hwnd),
                           m_appliedStacking.end());
+  ReturnFocusFrom(top.get());
   g_signal_handlers_disconnect_by_data(top->window, top.get());
   // Native widgets belong to whoever attached them; they leave the window
   // before it goes rather than being destroyed with it.
@@ -174,7 +175,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   int width = std::max<int>(1, rect.right - rect.left);
   int height = std::max<int>(1, rect.bottom - rect.top);
   if (!top->placed || rect.left != top->rect.left || rect.top != top->rect.top)
-    gtk_window_move(window, rect.left, rect.top);
+    RequestMove(top, rect.left, rect.top);
   if (!top->placed || width != std::max<int>(1, top->rect.right - top->rect.left) ||
       height != std::max<int>(1, top->rect.bottom - top->rect.top)) {
     if (!gtk_widget_get_realized(top->window)) gtk_window_set_default_size(window, width, height);
@@ -199,7 +200,22 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   GtkTopLevel* owner = FindForOwner(OwnerOf(hwnd));
   GtkWindow* transientFor = owner && owner != top ? GTK_WINDOW(owner->window) : nullptr;
   if (transientFor != top->transientFor) {
+    // What the window manager is told of an owned window before it maps
+    // it: its kind, its owner and the owner's group. One that comes over a
+    // disabled owner is a modal dialog, which takes the keyboard when it
+    // maps; any other is a utility window that goes with its owner.
+    if (!gtk_widget_get_mapped(top->window))
+      gtk_window_set_type_hint(window, !transientFor                      ? GDK_WINDOW_TYPE_HINT_NORMAL
+                                       : IsWindowEnabled(OwnerOf(hwnd)) ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                                                          : GDK_WINDOW_TYPE_HINT_DIALOG);
+    // The owner's X window must exist when this one maps, or the window
+    // manager learns the relation only afterwards.
+    if (transientFor) gtk_widget_realize(GTK_WIDGET(transientFor));
     gtk_window_set_transient_for(window, transientFor);
+    if (transientFor) {
+      gtk_widget_realize(top->window);
+      gdk_window_set_group(gtk_widget_get_window(top->window), gtk_widget_get_window(GTK_WIDGET(transientFor)));
+    }
     top->transientFor = transientFor;
   }
 
@@ -217,7 +233,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     if (!visible) {
       // A window manager places a window anew each time it is mapped
       // unless told where it goes.
-      gtk_window_move(window, rect.left, rect.top);
+      RequestMove(top, rect.left, rect.top);
       gtk_widget_show(top->window);
       m_appliedStacking.clear();
     }
@@ -229,6 +245,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     if (!visible) gtk_widget_show(top->window);
   } else if (visible) {
     // Hidden, or iconic with nobody to iconify it: off the screen.
+    ReturnFocusFrom(top);
     gtk_widget_hide(top->window);
     top->iconifyRequested = false;
   }

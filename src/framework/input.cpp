@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -355,4 +356,28 @@ void InputIconicChanged(HWND topLevel, bool iconic) {
 void InputCloseRequest(HWND topLevel) {
   if (!IsWindow(topLevel) || Disabled(topLevel)) return;
   SendMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void InputWindowMoved(HWND topLevel, int x, int y) {
+  RECT r;
+  if (!IsWindow(topLevel) || !GetWindowRect(topLevel, &r) || (r.left == x && r.top == y)) return;
+  // A move the user leads starts with a hit test on the moved window; a
+  // window that keeps another one with it learns from that which leads.
+  SendMessageW(topLevel, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  SetWindowPos(topLevel, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void InputStackingChanged(const std::vector<HWND>& bottomUp) {
+  std::vector<HWND>& stack = TopLevelStack();
+  std::vector<size_t> slots;
+  for (size_t i = 0; i < stack.size(); ++i)
+    if (std::find(bottomUp.begin(), bottomUp.end(), stack[i]) != bottomUp.end()) slots.push_back(i);
+  if (slots.size() != bottomUp.size()) return;  // a listed window is gone or no top-level
+  bool changed = false;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    changed = changed || stack[slots[i]] != bottomUp[i];
+    stack[slots[i]] = bottomUp[i];
+  }
+  if (changed)
+    if (Backend* backend = CurrentBackend()) backend->StackingChanged();
 }

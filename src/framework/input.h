@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "wintypes.h"
 
@@ -23,3 +24,9 @@ void InputKey(HWND topLevel, UINT virtualKey, bool alt);
 // or asked to close.
 void InputIconicChanged(HWND topLevel, bool iconic);
 void InputCloseRequest(HWND topLevel);
+// A window manager moved a top-level (placed it, or kept it on the
+// screen): the model's window moves there as if its own move had put it.
+void InputWindowMoved(HWND topLevel, int x, int y);
+// A window manager restacked: the listed top-levels (bottom first) take
+// that order among themselves; others keep their places.
+void InputStackingChanged(const std::vector<HWND>& bottomUp);

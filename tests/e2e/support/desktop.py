@@ -43,6 +43,17 @@ def read_text(path):
         return None
 
 
+# How each window manager runs on a bare X server: metacity, xfwm4 and
+# mutter read their settings over a D-Bus session bus, so they get one of
+# their own.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox"],
+    "metacity": ["dbus-run-session", "--", "metacity", "--replace"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+}
+
+
 class Display:
     """An Xvfb server on a free display number, stopped on close."""
 
@@ -71,10 +82,11 @@ class Display:
         self.compositor = None
         self.manager = None
         if window_manager:
-            self.manager = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
-            wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout,
-                       what="the window manager")
+            try:
+                self.start_window_manager("openbox" if window_manager is True else window_manager)
+            except BaseException:
+                self.close()
+                raise
         if background:
             self.run("xsetroot", "-solid", background)
         if compositor:
@@ -96,8 +108,41 @@ class Display:
         self.compositor.wait(5)
         self.compositor = None
 
+    def start_window_manager(self, name):
+        """Starts one of WINDOW_MANAGERS and waits until it manages the screen."""
+        # Each runs in a session of its own with its helpers (a private
+        # D-Bus session bus, the settings daemon it starts), all ended
+        # together on close.
+        self.manager_log = tempfile.TemporaryFile()
+        self.manager = subprocess.Popen(WINDOW_MANAGERS[name], env=self.env, stdout=self.manager_log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+
+        def running():
+            if self.manager.poll() is not None:
+                self.manager_log.seek(0)
+                raise RuntimeError("%s ended with %d: %s" % (name, self.manager.returncode,
+                                                             self.manager_log.read().decode(errors="replace")))
+            check = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+            return "window id" in check and "_NET_CLIENT_LIST_STACKING" in self.run(
+                "xprop", "-root", "_NET_SUPPORTED", check=False).stdout
+        wait_until(running, timeout=30, what="the window manager " + name)
+
     def close(self):
-        for p in (self.compositor, self.manager, self.proc):
+        if self.manager:
+            # The whole session: the manager may have ended and left helpers.
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                try:
+                    os.killpg(self.manager.pid, sig)
+                except ProcessLookupError:
+                    break
+                try:
+                    self.manager.wait(5)
+                    break
+                except subprocess.TimeoutExpired:
+                    pass
+            self.manager = None
+            self.manager_log.close()
+        for p in (self.compositor, self.proc):
             if p and p.poll() is None:
                 p.terminate()
                 try:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/input.h"
 #include "framework/resources.h"
 #include "framework/window_query.h"
 #include "shell_fixture.h"
@@ -89,6 +90,22 @@ TEST_F(ShellTest, DraggingEitherWindowMovesBothToTheSameCorner) {
     Panel()->MoveWindow(before.left + 30, before.top - 20, before.Width(), before.Height(), TRUE);
     EXPECT_EQ(MainRect(), CRect(before.left + 30, before.top - 20, before.right + 30, before.bottom - 20));
     EXPECT_EQ(PanelRect(), MainRect());
+  });
+}
+
+TEST_F(ShellTest, AWindowManagersMoveOfEitherWindowBringsTheOtherAlong) {
+  RunShell([&] {
+    // Whichever window the pointer was over last, the one the window
+    // manager moved leads.
+    for (bool mainMoved : {true, false}) {
+      CRect before = MainRect();
+      CWnd* lastUnderPointer = mainMoved ? static_cast<CWnd*>(Panel()) : MainDialog();
+      lastUnderPointer->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(before.left + 5, before.top + 5));
+      HWND moved = mainMoved ? MainDialog()->m_hWnd : Panel()->m_hWnd;
+      InputWindowMoved(moved, before.left + 40, before.top - 30);
+      EXPECT_EQ(MainRect().TopLeft(), CPoint(before.left + 40, before.top - 30)) << mainMoved;
+      EXPECT_EQ(PanelRect(), MainRect()) << mainMoved;
+    }
   });
 }
 

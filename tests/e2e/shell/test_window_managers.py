@@ -1,0 +1,180 @@
+"""The shell under each window manager a desktop is likely to run: the
+panel with the login page stays over the main window whatever the player
+clicks, drags, minimises and restores, while another program's window
+comes and goes; the keyboard follows the clicks into the page and the
+close confirmation; a login through the page still launches. Placement is
+checked on screenshots, kept under e2e-artifacts/window-managers/."""
+
+import os
+import subprocess
+import unittest
+
+from desktop import BINARY_DIR, SOURCE_DIR, WINDOW_MANAGERS, Display, OperatorDemo, Shell, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+PICTURE = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155.png")
+SCREENSHOTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts", "window-managers")
+WIDTH, HEIGHT = 1334, 725
+# In main-window pixels: the page (the browser's corner is at 560, 177),
+# its account field and login button, the panel's buttons, picture
+# points away from the page and the buttons.
+PAGE = (560, 177)
+PAGE_CORNER = (PAGE[0] + 5, PAGE[1] + 5)
+ACCOUNT_FIELD = (PAGE[0] + 315, PAGE[1] + 116)
+LOGIN_BUTTON = (PAGE[0] + 315, PAGE[1] + 354)
+CLOSE_BUTTON = (1208 + 27, 115 + 27)
+MINIMISE_BUTTON = (1173 + 19, 137 + 19)
+PICTURE_GRIP = (300, 400)    # where the player grabs the picture
+PICTURE_BESIDE = (520, 500)  # picture left of the page, under the other window
+PAGE_BACKGROUND = (0x0d, 0x17, 0x30)
+BOX_W, BOX_H = 256, 110
+
+
+def picture_pixel(x, y):
+    out = subprocess.run(["convert", PICTURE, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout
+    hexcode = out.strip().splitlines()[-1].split("#")[1][:6]
+    return tuple(int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def close_to(a, b, tolerance=3):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+class WindowManagerRun:
+    """One run of the shell under one window manager."""
+
+    def __init__(self, test, manager):
+        self.test = test
+        self.manager = manager
+        self.display = Display(window_manager=manager)
+        test.addCleanup(self.display.close)
+        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
+        test.addCleanup(self.demo.close)
+        self.shell = Shell(self.display, self.demo.host)
+        test.addCleanup(self.shell.close)
+        self.window = self.shell.main_window()
+        geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(
+            self.display.geometry(self.window)), what="the main window at the picture's size")
+        self.origin = geometry[:2]
+        self.panel = wait_until(self.find_panel, what="the panel")
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+
+    def find_panel(self):
+        for wid in self.display.all_windows(self.shell.proc.pid):
+            if wid != self.window and self.display.is_mapped(wid) and \
+                    self.display.geometry(wid)[2:] == (WIDTH, HEIGHT):
+                return wid
+        return None
+
+    def at(self, point):
+        return self.origin[0] + point[0], self.origin[1] + point[1]
+
+    def xdotool(self, *args):
+        self.display.run("xdotool", *[str(a) for a in args])
+
+    def page_shown(self, step):
+        """Waits until the screen shows the page over the picture, and the
+        panel exactly over the main window; keeps the screenshot."""
+        path = os.path.join(SCREENSHOTS, "%s-%s.png" % (self.manager, step))
+        seen = {}
+
+        def shown():
+            shot = self.display.screenshot(path)
+            seen["corner"] = self.display.pixel(*self.at(PAGE_CORNER), shot=shot)
+            seen["button"] = self.display.pixel(*self.at(LOGIN_BUTTON), shot=shot)
+            seen["panel"] = self.display.geometry(self.panel)[:2]
+            # The page's own background, and its golden login button.
+            return close_to(seen["corner"], PAGE_BACKGROUND) and seen["button"][0] > 150 and \
+                seen["panel"] == self.origin
+        try:
+            wait_until(shown, timeout=20, what="the page")
+        except AssertionError:
+            self.test.fail("%s, %s: the page is not on screen over the main window at %s: %s (see %s)" % (
+                self.manager, step, self.origin, seen, path))
+        return path
+
+    def wait_origin(self, origin, step):
+        wait_until(lambda: self.display.geometry(self.window)[:2] == origin,
+                   what="%s, %s: the main window at %s" % (self.manager, step, origin))
+        self.origin = origin
+
+    def iconic(self, window):
+        state = self.display.run("xprop", "-id", str(window), "WM_STATE", check=False).stdout
+        return "Iconic" in state or not self.display.is_mapped(window)
+
+    def box(self):
+        for wid in self.display.all_windows(self.shell.proc.pid):
+            if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W, BOX_H):
+                return wid
+        return None
+
+
+class WindowManagers(unittest.TestCase):
+    def run_table_row(self, manager):
+        run = WindowManagerRun(self, manager)
+        run.page_shown("start")
+
+        run.display.click(*run.at(PICTURE_GRIP))
+        run.page_shown("picture-clicked")
+
+        # The drag moves both windows.
+        x, y = run.at(PICTURE_GRIP)
+        run.display.drag(x, y, x - 100, y + 50)
+        run.wait_origin((run.origin[0] - 100, run.origin[1] + 50), "drag")
+        run.page_shown("dragged")
+
+        # Another program's window raised over the page and part of the
+        # picture; a click on the picture brings both windows back over it.
+        cover = subprocess.Popen(["xmessage", "-geometry", "500x330+%d+%d" % run.at((500, 150)), "-bg", "#ff00ff",
+                                  "cover"], env=run.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: cover.poll() is None and (cover.kill(), cover.wait()))
+        cover_id = int(wait_until(lambda: run.display.run("xdotool", "search", "--onlyvisible", "--classname",
+                                                          "^xmessage$", check=False).stdout.split(),
+                                  what="the other window")[0])
+        run.xdotool("windowactivate", cover_id)
+        wait_until(lambda: not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
+                   what="%s: the other window over the page" % manager)
+        run.display.screenshot(os.path.join(SCREENSHOTS, "%s-covered.png" % manager))
+        run.display.click(*run.at(PICTURE_GRIP))
+        shot = run.page_shown("clicked-over-other-window")
+        self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), picture_pixel(*PICTURE_BESIDE)),
+                        "%s: the main window came up with the panel" % manager)
+
+        # Minimised: a compositing manager may keep the window mapped, but
+        # iconic and off the screen.
+        run.display.click(*run.at(MINIMISE_BUTTON))
+        wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
+                   not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
+                   what="%s: both windows minimised" % manager)
+        run.xdotool("windowactivate", run.window)
+        run.page_shown("restored")
+
+        # The keyboard: a click into the page's account field gives it the
+        # keys; the confirmation takes them (Escape cancels it) and gives
+        # them back to the page.
+        run.display.click(*run.at(ACCOUNT_FIELD))
+        run.xdotool("key", "--delay", "50", "ctrl+a")
+        run.xdotool("type", "--delay", "50", "wm-" + manager)
+        run.display.click(*run.at(CLOSE_BUTTON))
+        wait_until(run.box, what="%s: the confirmation" % manager)
+        run.xdotool("key", "Escape")
+        wait_until(lambda: not run.box(), what="%s: Escape to close the confirmation" % manager)
+        run.xdotool("type", "--delay", "50", "_2")
+        run.page_shown("after-confirmation")
+
+        run.display.click(*run.at(LOGIN_BUTTON))
+        self.assertEqual(run.shell.wait_exit(60), 16)
+        with open(os.path.join(run.shell.workdir, "log.txt"), encoding="utf-8") as f:
+            payload = f.readline()
+        self.assertIn('"uid":"wm-%s_2"' % manager, payload)
+
+
+# One table row per window manager.
+for _manager in WINDOW_MANAGERS:
+    setattr(WindowManagers, "test_" + _manager,
+            lambda self, manager=_manager: self.run_table_row(manager))
+
+
+if __name__ == "__main__":
+    unittest.main()
