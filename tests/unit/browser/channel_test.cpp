@@ -469,14 +469,15 @@ TEST(ExtensionServer, AHeardPeerKeepsItsConnectionAndMayConnectAgain) {
     EXPECT_EQ(900u, refused->callId);
     EXPECT_EQ(channel::kReplyError, refused->op);
     EXPECT_EQ("Xfspry", ask(peer));
-    EXPECT_EQ((std::vector<int>{4242}), server.PeerProcessIds());
+    EXPECT_EQ((std::vector<int>{static_cast<int>(::getpid())}), server.PeerProcessIds());
   }
   // The first connection is gone; the same process comes back.
   Spin(50);
   Channel again(channel::ConnectUnix(server.SocketPath()));
   again.SendEvent(channel::kHello, {Value::String(server.Token()), Value::Int(4242)});
   EXPECT_EQ("Xfspry", ask(again));
-  EXPECT_EQ((std::vector<int>{4242}), server.PeerProcessIds());
+  // The process is the one the kernel names, not the one the hello claims.
+  EXPECT_EQ((std::vector<int>{static_cast<int>(::getpid())}), server.PeerProcessIds());
 }
 
 }  // namespace
