@@ -33,8 +33,8 @@ class DownloadProgress(unittest.TestCase):
     def setUp(self):
         self.display = Display()
         self.addCleanup(self.display.close)
-        # About twenty seconds for the whole launcher.
-        rate = max(1024, os.path.getsize(TEST_LAUNCHER) // 20)
+        # About forty seconds for the whole launcher.
+        rate = max(1024, os.path.getsize(TEST_LAUNCHER) // 40)
         self.demo = OperatorDemo(launcher=TEST_LAUNCHER, options=["--download-rate", str(rate)])
         self.addCleanup(self.demo.close)
         self.shell = Shell(self.display, self.demo.host)
@@ -48,47 +48,45 @@ class DownloadProgress(unittest.TestCase):
     def at(self, x, y):
         return self.origin[0] + x, self.origin[1] + y
 
-    def bar_fill(self, shot):
-        """How many pixels of the bar's row are gold."""
-        return sum(1 for x in range(*BAR_X) if goldish(self.display.pixel(*self.at(x, BAR_Y), shot)))
+    def bar_fill(self, pixels=None):
+        """How many pixels of the bar's row are gold (on a fresh screenshot
+        unless given one)."""
+        pixels = pixels or self.display.pixels()
+        return sum(1 for x in range(*BAR_X) if goldish(pixels(*self.at(x, BAR_Y))))
 
     def shoot(self, name):
+        """A screenshot kept under name (also in e2e-artifacts/), as pixels."""
         path = os.path.join(self.shell.dir, name)
-        self.display.screenshot(path)
+        pixels = self.display.pixels(path)
         os.makedirs(SCREENSHOT_DIR, exist_ok=True)
         shutil.copy(path, os.path.join(SCREENSHOT_DIR, name))
-        return path
+        return pixels
 
     def test_slow_download_shows_progress_and_close_confirm_stops_it(self):
         wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
         time.sleep(2.0)
         self.display.click(*self.at(*LOGIN_BUTTON))
 
-        def box_shown():
-            shot = self.display.screenshot(os.path.join(self.shell.dir, "probe.png"))
-            return self.display.pixel(*self.at(BOX[0] + 5, BOX[3] - 5), shot)[:3] == BOX_BACKGROUND
-        wait_until(box_shown, timeout=30, what="the progress box")
-        wait_until(lambda: self.bar_fill(self.display.screenshot(os.path.join(self.shell.dir, "probe.png"))) > 0,
-                   timeout=30, what="some of the bar filled")
+        wait_until(lambda: self.display.pixels()(*self.at(BOX[0] + 5, BOX[3] - 5)) == BOX_BACKGROUND,
+                   timeout=30, what="the progress box")
+        wait_until(lambda: self.bar_fill() > 0, timeout=30, what="some of the bar filled")
         first = self.shoot("download-progress-1.png")
         fill_first = self.bar_fill(first)
-        wait_until(lambda: self.bar_fill(self.display.screenshot(os.path.join(self.shell.dir, "probe.png")))
-                   > fill_first + 20, timeout=30, what="the bar to move on")
+        wait_until(lambda: self.bar_fill() > fill_first + 40, timeout=30, what="the bar to move on")
         second = self.shoot("download-progress-2.png")
-        self.assertGreater(self.bar_fill(second), fill_first)
+        fill_second = self.bar_fill(second)
+        self.assertGreater(fill_second, fill_first)
         self.assertFalse(os.path.exists(self.shell.launcher_path))
 
         # Close, cancel: the download goes on.
         dialog = (self.origin[0] + (WIDTH - 256) // 2, self.origin[1] + (HEIGHT - 110) // 2)
         self.display.click(*self.at(*CLOSE_BUTTON))
-        wait_until(lambda: self.display.pixel(dialog[0] + 128, dialog[1] + 5,
-                                              self.display.screenshot(os.path.join(self.shell.dir, "probe.png")))
-                   != self.display.pixel(dialog[0] + 128, dialog[1] + 5, second), what="the confirmation")
+        wait_until(lambda: self.display.pixels()(dialog[0] + 128, dialog[1] + 5) != second(dialog[0] + 128, dialog[1] + 5),
+                   what="the confirmation")
         self.display.click(dialog[0] + 140 + 37, dialog[1] + 72 + 13)  # cancel
         time.sleep(1.0)
         self.assertIsNone(self.shell.proc.poll())
-        fill_after_cancel = self.bar_fill(self.display.screenshot(os.path.join(self.shell.dir, "probe.png")))
-        self.assertGreaterEqual(fill_after_cancel, self.bar_fill(second))
+        self.assertGreaterEqual(self.bar_fill(), fill_second)
 
         # Close, confirm: stopped at once, nothing left, 16.
         self.display.click(*self.at(*CLOSE_BUTTON))
