@@ -19,6 +19,8 @@ constexpr const char* kHelp =
     "  QUORIN_LOGIN_HOST     host[:port] of the login page\n"
     "  QUORIN_DOWNLOAD_HOST  host[:port] serving the launcher download\n"
     "  QUORIN_LOGIN_URL      the login page's address (default http://<login host>/client)\n"
+    "  QUORIN_DOWNLOAD_URL   the launcher's download address (default from the download host)\n"
+    "  QUORIN_LAUNCHER_SHA256  the launcher's expected SHA-256, checked before it runs\n"
     "  QUORIN_CA_FILE        PEM certificates trusted in addition to the system's\n"
     "  QUORIN_WEB_SANDBOX    0: run the page without WebKit's sandbox\n";
 

@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/gtk_backend.h"
 #include "framework/hosts.h"
+#include "launch/launcher.h"
 #include "res/app_resources.h"
 #include "browser/browser_module.h"
 #include "browser/webkit_environment.h"
@@ -38,9 +39,11 @@ int main(int argc, char** argv) {
     std::fputs(action.err.c_str(), stderr);
     return action.exitCode;
   }
-  // A host that is not host[:port] would change the requested address or
-  // fail silently at login time: refuse it before anything starts.
+  // A host that is not host[:port] (or a download address without one)
+  // would change the requested address or fail silently at login time:
+  // refuse it before anything starts.
   std::string hostError = HostConfigurationError();
+  if (hostError.empty()) hostError = DownloadUrlConfigurationError();
   if (!hostError.empty()) {
     std::fprintf(stderr, "quorin-login: %s\n", hostError.c_str());
     return 2;

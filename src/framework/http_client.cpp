@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #ifndef CURL_WRITEFUNC_ERROR
@@ -37,6 +39,7 @@ struct Transfer {
   // Headers of the response being read (a redirect starts another).
   long headerStatus = 0;
   std::string contentLength{};
+  std::string contentRange{};
 };
 
 void EnsureCurlInitialised() {
@@ -61,7 +64,7 @@ bool BeginOnce(Transfer& t) {
     t.tooLarge = true;
     return false;
   }
-  if (!t.sink.Begin(t.result.status, t.result.contentLength)) {
+  if (!t.sink.Begin(t.result.status, t.result.contentLength, t.contentRange)) {
     t.stoppedBySink = true;
     return false;
   }
@@ -106,6 +109,10 @@ bool TooSlow(Transfer& t, Clock::time_point now, curl_off_t received) {
 // over a rate window.
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
+  if (!t.sink.KeepGoing()) {
+    t.stoppedBySink = true;
+    return 1;
+  }
   Clock::time_point now = Clock::now();
   curl_off_t connected = 0;
   curl_easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connected);
@@ -156,6 +163,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     size_t space = line.find(' ');
     t.headerStatus = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
     t.contentLength.clear();
+    t.contentRange.clear();
+  } else if (HeaderIs(line, "Content-Range", value)) {
+    t.contentRange = value;
   } else if (HeaderIs(line, "Content-Length", value)) {
     // A list ("5, 5") or a repeated header is one length only when all agree.
     size_t start = 0;
@@ -188,6 +198,39 @@ std::string NoProxyList() {
   return list + "localhost,127.0.0.1,::1";
 }
 
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+// Errors where the answer itself is unacceptable and asking again would
+// get the same: a certificate that does not verify, a redirect to a scheme
+// that is not allowed.
+bool RefusedBy(CURLcode code) {
+  switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS: return true;
+    default: return false;
+  }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// libcurl takes one CA bundle, so trusting a further one as well as the
+// system's means handing it both, joined.
+std::string SystemAndExtraCas(CURL* curl, const std::string& extraCaFile) {
+  char* systemBundle = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle);
+  std::string pem = systemBundle ? ReadWholeFile(systemBundle) : std::string();
+  if (!pem.empty() && pem.back() != '\n') pem += '\n';
+  return pem + ReadWholeFile(extraCaFile);
+}
+
 HttpOutcome OutcomeOf(CURL* curl, CURLcode code) {
   switch (code) {
     case CURLE_OK: return HttpOutcome::complete;
@@ -206,7 +249,8 @@ HttpOutcome OutcomeOf(CURL* curl, CURLcode code) {
 
 }  // namespace
 
-HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink, size_t bufferSize) {
+HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink, size_t bufferSize,
+                   const HttpRequestOptions& options) {
   EnsureCurlInitialised();
   HttpResult result;
   CURL* curl = curl_easy_init();
@@ -222,8 +266,21 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  // An https address stays https through its redirects; an http one may
+  // move up to https.
+  const bool secure = StartsWithNoCase(url, "https://");
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string caBundle;
+  if (!options.extraCaFile.empty()) {
+    caBundle = SystemAndExtraCas(curl, options.extraCaFile);
+    curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+  }
+  const std::string range = std::to_string(options.rangeFrom) + "-";
+  if (options.rangeFrom > 0) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");
@@ -262,6 +319,7 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
     result.outcome = HttpOutcome::failed;
   else
     result.outcome = OutcomeOf(curl, code);
+  result.refused = !transfer.headerError.empty() || (result.outcome == HttpOutcome::failed && RefusedBy(code));
   if (!transfer.headerError.empty())
     result.error = transfer.headerError;
   else if (result.outcome != HttpOutcome::complete)

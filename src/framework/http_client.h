@@ -1,4 +1,4 @@
-// Plain-HTTP GET with the body streamed to the caller as it arrives
+// HTTP(S) GET with the body streamed to the caller as it arrives
 // (libcurl underneath). One call, one transfer; nothing is kept between
 // calls. Proxies come from the environment as libcurl reads them, except
 // for loopback addresses, which are always reached directly.
@@ -24,6 +24,16 @@ struct HttpLimits {
   long long maxBodyBytes = 2LL << 30;
 };
 
+// What one GET asks for beyond the address.
+struct HttpRequestOptions {
+  // When above 0, only the body from this offset on is asked for (a Range
+  // request); the server may still answer with the whole body.
+  long long rangeFrom = 0;
+  // A PEM bundle of certificate authorities trusted for https in addition
+  // to the system's; empty: the system's only.
+  std::string extraCaFile;
+};
+
 // Receives one response. Either call may answer false to stop the
 // transfer at once (nothing more is read).
 class HttpResponseSink {
@@ -32,7 +42,15 @@ class HttpResponseSink {
   // Once, before the first body byte (or at the end of a response without
   // a body): the final status and the declared body length, -1 if none.
   virtual bool Begin(long status, long long contentLength) = 0;
+  // The same moment with the response's Content-Range header ("" when it
+  // has none), for sinks that continue a partial body.
+  virtual bool Begin(long status, long long contentLength, const std::string& /*contentRange*/) {
+    return Begin(status, contentLength);
+  }
   virtual bool Body(const char* data, size_t size) = 0;
+  // Asked while the transfer runs, at least about once a second even when
+  // nothing arrives: false stops it (as stoppedBySink).
+  virtual bool KeepGoing() { return true; }
 };
 
 enum class HttpOutcome {
@@ -54,11 +72,17 @@ struct HttpResult {
   long long contentLength = -1;  // declared length, -1 if none
   long long bodyBytes = 0;       // body bytes handed to the sink
   std::string error;             // libcurl's description when not complete
+  // The response itself was refused (conflicting lengths, a coded body,
+  // an https address redirected to http, a bad certificate): asking again
+  // would not help.
+  bool refused = false;
 };
 
-// GET url (http only; redirects to http are followed, at most 5), asking
-// for the identity encoding so the body arrives as the server stores it.
-// The response body is handed to sink in pieces of at most bufferSize
-// bytes; memory use does not grow with the body.
+// GET url (http or https; at most 5 redirects, from http to either, from
+// https to https only), asking for the identity encoding so the body
+// arrives as the server stores it. https checks the server's certificate
+// against the system's store (and options.extraCaFile). The response body
+// is handed to sink in pieces of at most bufferSize bytes; memory use does
+// not grow with the body.
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink,
-                   size_t bufferSize = 256 * 1024);
+                   size_t bufferSize = 256 * 1024, const HttpRequestOptions& options = {});

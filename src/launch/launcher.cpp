@@ -1,8 +1,14 @@
 #include "launch/launcher.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "hosts.h"
 #include "launch/app_directory.h"
+#include "launch/download_watch.h"
 #include "launch/launcher_download.h"
+#include "launch/launcher_pin.h"
 #include "message_box.h"
 #include "messages.h"
 #include "module_path.h"
@@ -10,12 +16,39 @@
 #include "runtime.h"
 #include "text.h"
 
-std::string LauncherDownloadUrl() { return "http://" + DownloadHost() + kLauncherObjectPath; }
+#ifndef QUORIN_DEFAULT_DOWNLOAD_URL
+#define QUORIN_DEFAULT_DOWNLOAD_URL ""
+#endif
+
+std::string LauncherDownloadUrl() {
+  const char* configured = std::getenv("QUORIN_DOWNLOAD_URL");
+  if (configured && *configured) return configured;
+  if (*QUORIN_DEFAULT_DOWNLOAD_URL) return QUORIN_DEFAULT_DOWNLOAD_URL;
+  return "http://" + DownloadHost() + kLauncherObjectPath;
+}
+
+std::string DownloadUrlConfigurationError() {
+  const std::string url = LauncherDownloadUrl();
+  size_t schemeEnd = url.find("://");
+  std::string scheme = schemeEnd == std::string::npos ? "" : url.substr(0, schemeEnd);
+  bool valid = scheme == "http" || scheme == "https";
+  if (valid) {
+    size_t hostStart = schemeEnd + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    valid = IsValidHostPort(url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart)) &&
+            std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+  }
+  if (valid) return {};
+  return "QUORIN_DOWNLOAD_URL is not an http:// or https:// address with a valid host: \"" + url + "\"";
+}
 
 LaunchSettings DefaultLaunchSettings() {
   LaunchSettings settings;
   settings.appDirectory = GetAppDirectoryPath();
   settings.downloadUrl = LauncherDownloadUrl();
+  settings.pin = LauncherPin();
+  const char* caFile = std::getenv("QUORIN_CA_FILE");
+  settings.extraCaFile = caFile ? caFile : "";
   return settings;
 }
 
@@ -34,9 +67,34 @@ void RunLauncherIn(const std::string& appDirectory, const wchar_t* args) {
   PostQuitMessage(kLaunchQuitCode);
 }
 
+namespace {
+
+// Present and, with a pin, matching it.
+bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
+  if (!PathFileExistsA(launcherPath.c_str())) return false;
+  if (pin.empty()) return true;
+  std::string sum = FileSha256(launcherPath);
+  if (sum == pin) return true;
+  fprintf(stderr, "quorin-login: the launcher's SHA-256 %s does not match the pin %s; fetching it again\n",
+          sum.c_str(), pin.c_str());
+  return false;
+}
+
+}  // namespace
+
 void StartGameWith(const std::string& args, const LaunchSettings& settings) {
   std::string launcherPath = LauncherPathIn(settings.appDirectory);
-  if (!PathFileExistsA(launcherPath.c_str()) && !DownloadLauncher(launcherPath, settings.downloadUrl, settings.limits))
-    return;
+  if (!LauncherReady(launcherPath, settings.pin)) {
+    DownloadJob job = [&](DownloadProgress& progress, const std::atomic<bool>& cancel) {
+      DownloadOptions options;
+      options.pin = settings.pin;
+      options.extraCaFile = settings.extraCaFile;
+      options.firstRetryPauseMs = settings.firstRetryPauseMs;
+      options.progress = &progress;
+      options.cancel = &cancel;
+      return FetchLauncher(launcherPath, settings.downloadUrl, settings.limits, options);
+    };
+    if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;
+  }
   RunLauncherIn(settings.appDirectory, CA2W(args.c_str()));
 }

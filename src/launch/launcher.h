@@ -17,12 +17,21 @@ constexpr int kLaunchQuitCode = 16;
 struct LaunchSettings {
   std::string appDirectory;   // the launcher lies here
   std::string downloadUrl;    // fetched from here when it is missing
+  std::string pin;            // its expected SHA-256 (lower-case hex), "" for none
+  std::string extraCaFile;    // a CA bundle trusted besides the system's, "" for none
   HttpLimits limits;
+  int firstRetryPauseMs = 500;
 };
 
-// "http://" + the download host + the launcher's object path.
+// QUORIN_DOWNLOAD_URL from the environment, else the build-time address,
+// else "http://" + the download host + the launcher's object path.
 std::string LauncherDownloadUrl();
-// The running shell's settings: its own directory, the configured host.
+// Empty when the configured download address is an http or https URL with
+// a valid host[:port]; otherwise one line (without its newline) naming the
+// variable.
+std::string DownloadUrlConfigurationError();
+// The running shell's settings: its own directory, the configured address,
+// pin (QUORIN_LAUNCHER_SHA256) and CA bundle (QUORIN_CA_FILE).
 LaunchSettings DefaultLaunchSettings();
 
 // appDirectory + "/" + "tavrek_launch.exe".
@@ -38,6 +47,10 @@ std::string LauncherCommandLine(const std::string& appDirectory, const wchar_t* 
 // another program).
 void RunLauncherIn(const std::string& appDirectory, const wchar_t* args);
 
-// Makes sure the launcher is there (fetching it when missing), then runs it
-// with args. A failed download starts nothing and posts nothing.
+// Makes sure the launcher is there (fetching it when missing, or when a pin
+// is set and the file present does not match it), then runs it with args.
+// The download runs beside the GUI loop and shows in the current download
+// view; this returns only when it is over. A failed download starts
+// nothing and posts nothing; one cut short by a confirmed close starts
+// nothing either (the close has posted its quit).
 void StartGameWith(const std::string& args, const LaunchSettings& settings);

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "file.h"
+#include "launch/download_retry.h"
+#include "launch/launcher_pin.h"
 #include "text.h"
 
 namespace {
@@ -19,39 +23,87 @@ CFileException* FileError(int osError, const std::string& path) {
   return new CFileException(cause, osError, WidenText(path));
 }
 
-// Receives the launcher body into a temporary file of its own. File errors
-// are kept (they cannot cross the HTTP client's C call-backs) and end the
-// transfer.
+// Receives the launcher body into a temporary file of its own, over as many
+// attempts as it takes: a continuing 206 appends, a 200 starts the file
+// again. File errors are kept (they cannot cross the HTTP client's C
+// call-backs) and end the transfer.
 class LauncherFileSink : public HttpResponseSink {
  public:
-  explicit LauncherFileSink(const std::string& launcherPath) : m_launcherPath(launcherPath) {}
+  LauncherFileSink(const std::string& launcherPath, const DownloadOptions& options, long long maxBytes)
+      : m_launcherPath(launcherPath), m_options(options), m_maxBytes(maxBytes) {}
   ~LauncherFileSink() override {
     Discard();
     if (m_error) m_error->Delete();
   }
 
-  bool Begin(long status, long long) override {
-    if (status != 200) return false;
+  // Before each attempt.
+  void StartAttempt() {
+    m_rangeMismatch = false;
+    m_responseTotal = -1;
+  }
+
+  bool Begin(long, long long) override { return false; }  // the ranged form below is the one called
+  bool Begin(long status, long long contentLength, const std::string& contentRange) override {
+    if (Cancelled()) return false;
+    BodyPlan plan = PlanForResponse(status, contentRange, m_kept, contentLength);
+    if (plan == BodyPlan::refuse) {
+      m_rangeMismatch = status == 206;
+      return false;
+    }
     try {
-      OpenTemporary();
+      if (!m_file) OpenTemporary();
+      if (plan == BodyPlan::fromZero && m_kept > 0) DropKept();
     } catch (CFileException* e) {
       m_error = e;
       return false;
     }
+    m_responseTotal = contentLength < 0 ? -1 : m_kept + contentLength;
+    if (m_responseTotal > m_maxBytes) return false;
+    Report([this](DownloadSnapshot& s) {
+      s.phase = DownloadPhase::receiving;
+      s.doneBytes = m_kept;
+      s.totalBytes = m_responseTotal;
+    });
     return true;
   }
 
   bool Body(const char* data, size_t size) override {
+    if (Cancelled() || m_kept + static_cast<long long>(size) > m_maxBytes) return false;
     try {
       m_file->Write(data, static_cast<UINT>(size));
     } catch (CFileException* e) {
       m_error = e;
       return false;
     }
+    m_kept += static_cast<long long>(size);
+    if (!m_options.pin.empty()) m_sum.Add(data, size);
+    Report([this](DownloadSnapshot& s) { s.doneBytes = m_kept; });
     return true;
   }
 
-  bool HasFile() const { return m_file != nullptr; }
+  bool KeepGoing() override { return !Cancelled(); }
+
+  bool Cancelled() const { return m_options.cancel && m_options.cancel->load(); }
+  bool HasError() const { return m_error != nullptr; }
+  bool RangeMismatch() const { return m_rangeMismatch; }
+  long long Kept() const { return m_kept; }
+  // Whether the kept bytes are the whole body the last answer announced.
+  bool Whole() const { return m_file && m_kept > 0 && (m_responseTotal < 0 || m_kept == m_responseTotal); }
+  std::string Sha256Hex() const { return m_sum.Hex(); }
+
+  template <typename Change>
+  void Report(Change change) {
+    if (m_options.progress) m_options.progress->Update(change);
+  }
+
+  // Forgets the kept bytes: the next attempt asks for everything.
+  void DropKept() {
+    if (!m_file) return;
+    if (ftruncate(m_file->Descriptor(), 0) != 0 || lseek(m_file->Descriptor(), 0, SEEK_SET) != 0)
+      throw FileError(errno, m_tempPath);
+    m_kept = 0;
+    m_sum.Reset();
+  }
 
   // Executable, durable, closed, then renamed over the launcher path.
   // Throws CFileException*.
@@ -71,6 +123,7 @@ class LauncherFileSink : public HttpResponseSink {
     m_file.reset();
     if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
     m_tempPath.clear();
+    m_kept = 0;
   }
 
   CFileException* TakeError() {
@@ -83,7 +136,7 @@ class LauncherFileSink : public HttpResponseSink {
   // A fresh file beside the launcher, created exclusively so that nothing
   // else's file is ever written to.
   void OpenTemporary() {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
       std::string path = m_launcherPath + ".download-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
       try {
@@ -99,31 +152,107 @@ class LauncherFileSink : public HttpResponseSink {
   }
 
   std::string m_launcherPath;
+  const DownloadOptions& m_options;
+  long long m_maxBytes;
   std::string m_tempPath;
   std::unique_ptr<CFile> m_file;
   CFileException* m_error = nullptr;
+  long long m_kept = 0;
+  long long m_responseTotal = -1;
+  bool m_rangeMismatch = false;
+  Sha256 m_sum;
 };
+
+// Waits out the pause before a retry; false when cancelled meanwhile.
+bool PauseBeforeRetry(int ms, const DownloadOptions& options) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (options.cancel && options.cancel->load()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !(options.cancel && options.cancel->load());
+}
+
+uint64_t SteadyNowMs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
 
 }  // namespace
 
-bool DownloadLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits) {
-  LauncherFileSink sink(launcherPath);
-  HttpResult result = HttpGet(url, limits, sink);
-  CFileException* error = sink.TakeError();
-  bool whole = result.outcome == HttpOutcome::complete && result.status == 200 && result.bodyBytes > 0 &&
-               (result.contentLength < 0 || result.bodyBytes == result.contentLength);
-  if (!error && whole && sink.HasFile()) {
-    try {
-      sink.Commit();
-      return true;
-    } catch (CFileException* e) {
-      error = e;
+FetchResult FetchLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits,
+                          const DownloadOptions& options) {
+  FetchResult fetch;
+  LauncherFileSink sink(launcherPath, options, limits.maxBodyBytes);
+  HttpRequestOptions request;
+  request.extraCaFile = options.extraCaFile;
+  for (int retry = 0;; ++retry) {
+    if (retry > 0) {
+      int pause = RetryPauseMs(retry, options.firstRetryPauseMs);
+      sink.Report([&](DownloadSnapshot& s) {
+        s.phase = DownloadPhase::retrying;
+        s.retry = retry;
+        s.retryAtMs = SteadyNowMs() + static_cast<uint64_t>(pause);
+      });
+      if (!PauseBeforeRetry(pause, options)) break;
+    }
+    sink.StartAttempt();
+    request.rangeFrom = sink.Kept();
+    HttpResult result = HttpGet(url, limits, sink, 256 * 1024, request);
+    if (sink.HasError() || sink.Cancelled()) break;
+    if (result.outcome == HttpOutcome::complete && sink.Whole()) {
+      if (!options.pin.empty()) {
+        sink.Report([](DownloadSnapshot& s) { s.phase = DownloadPhase::verifying; });
+        std::string sum = sink.Sha256Hex();
+        if (sum != options.pin) {
+          fprintf(stderr, "quorin-login: the downloaded launcher's SHA-256 %s does not match the pin %s\n",
+                  sum.c_str(), options.pin.c_str());
+          break;
+        }
+      }
+      try {
+        sink.Commit();
+        fetch.fetched = true;
+        sink.Report([](DownloadSnapshot& s) { s.phase = DownloadPhase::finished; });
+        return fetch;
+      } catch (CFileException* e) {
+        fetch.fileError = e;
+        break;
+      }
+    }
+    AttemptReport report;
+    report.outcome = result.outcome;
+    report.status = result.status;
+    report.refused = result.refused;
+    report.rangeMismatch = sink.RangeMismatch();
+    report.keptBytes = sink.Kept();
+    NextStep step = NextStepAfter(report, retry);
+    if (step == NextStep::giveUp) break;
+    if (step == NextStep::restart) {
+      try {
+        sink.DropKept();
+      } catch (CFileException* e) {
+        fetch.fileError = e;
+        break;
+      }
     }
   }
+  if (!fetch.fileError) fetch.fileError = sink.TakeError();
   sink.Discard();
-  if (error) {
-    error->ReportError(MB_OK, 0);
-    error->Delete();
-  }
-  return false;
+  sink.Report([](DownloadSnapshot& s) { s.phase = DownloadPhase::failed; });
+  return fetch;
+}
+
+void ReportFetchError(CFileException* error) {
+  if (!error) return;
+  error->ReportError(MB_OK, 0);
+  error->Delete();
+}
+
+bool DownloadLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits,
+                      const DownloadOptions& options) {
+  FetchResult fetch = FetchLauncher(launcherPath, url, limits, options);
+  ReportFetchError(fetch.fileError);
+  return fetch.fetched;
 }

@@ -15,7 +15,10 @@ constexpr UINT kCloseId = 1005;
 constexpr UINT kMinimiseId = 1006;
 constexpr UINT kMinimisePicture = 162;
 constexpr UINT kClosePicture = 160;
+constexpr UINT kDownloadId = 1010;
 constexpr int kQuitCode = 16;
+// Panel pixels: in the left half, between the motto and the footer.
+const RECT kDownloadBox = {52, 440, 472, 545};
 }  // namespace
 
 const CRuntimeClass CLoginActiveDlg::classInfo = {"CLoginActiveDlg"};
@@ -23,6 +26,7 @@ const CRuntimeClass CLoginActiveDlg::classInfo = {"CLoginActiveDlg"};
 CLoginActiveDlg::CLoginActiveDlg(CLoginDlg* pMainDlg) : m_clrKey(0x0000FFFF), m_pMainDlg(pMainDlg) {}
 
 CLoginActiveDlg::~CLoginActiveDlg() {
+  if (CurrentDownloadView() == this) SetDownloadView(nullptr);
   // The map's entries are freed without disconnecting; the anchors'
   // references go with them.
   for (auto& entry : m_mapLinkHooks)
@@ -59,7 +63,23 @@ BOOL CLoginActiveDlg::OnInitDialog() {
   m_wndBrowser.ShowWindow(SW_HIDE);
 
   InitButtons();
+  m_wndDownload.Create(kDownloadBox, this, kDownloadId);
+  SetDownloadView(this);
   return TRUE;
+}
+
+void CLoginActiveDlg::BeginDownload() {
+  m_bDownloading = true;
+  if (m_pMainDlg && m_pMainDlg->m_hWnd) m_pMainDlg->EnableWindow(FALSE);
+  m_wndDownload.ShowWindow(SW_SHOW);
+}
+
+void CLoginActiveDlg::ShowDownload(const DownloadDisplay& display) { m_wndDownload.SetDisplay(display); }
+
+void CLoginActiveDlg::EndDownload() {
+  m_bDownloading = false;
+  if (m_pMainDlg && m_pMainDlg->m_hWnd) m_pMainDlg->EnableWindow(TRUE);
+  m_wndDownload.ShowWindow(SW_HIDE);
 }
 
 void CLoginActiveDlg::InitButtons() {
@@ -75,7 +95,7 @@ void CLoginActiveDlg::InitButtons() {
 LRESULT CLoginActiveDlg::OnNcHitTest(CPoint) {
   if (m_pMainDlg) m_pMainDlg->m_bMainLeads = 0;
   LRESULT hit = Default();
-  return hit == HTCLIENT ? HTCAPTION : HTNOWHERE;
+  return hit == HTCLIENT && !m_bDownloading ? HTCAPTION : HTNOWHERE;
 }
 
 void CLoginActiveDlg::OnMove(int, int) {

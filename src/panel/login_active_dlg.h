@@ -1,16 +1,19 @@
 // The login panel: a colour-keyed pop-up laid exactly over the main
 // window, carrying the browser with the operator's login page and the
 // minimise and close buttons. It receives the browser's events, keeps the
-// click hooks on the page's links and takes the page's login payload.
+// click hooks on the page's links and takes the page's login payload. It
+// shows the launcher download while one runs.
 #pragma once
 
 #include <map>
 
+#include "controls/download_progress_ctrl.h"
 #include "controls/png_button.h"
 #include "framework/app_services.h"
 #include "framework/automation.h"
 #include "framework/text.h"
 #include "framework/window.h"
+#include "launch/download_watch.h"
 #include "panel/web_browser2.h"
 
 class CLoginDlg;
@@ -23,7 +26,7 @@ struct LinkHook {
   CString strHref;
 };
 
-class CLoginActiveDlg : public CDialogEx {
+class CLoginActiveDlg : public CDialogEx, public DownloadView {
  public:
   explicit CLoginActiveDlg(CLoginDlg* pMainDlg);
   ~CLoginActiveDlg() override;
@@ -44,6 +47,14 @@ class CLoginActiveDlg : public CDialogEx {
   CPngButton m_btnMin;
   CPngButton m_btnClose;
   std::map<CString, LinkHook> m_mapLinkHooks;
+  CDownloadProgressCtrl m_wndDownload;
+  bool m_bDownloading = false;
+
+  // DownloadView: while a download runs, the main window takes no input
+  // and the panel cannot be dragged; the buttons still work.
+  void BeginDownload() override;
+  void ShowDownload(const DownloadDisplay& display) override;
+  void EndDownload() override;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "framework/occ.h"
 #include "framework/runtime.h"
@@ -30,12 +32,20 @@ void ShellTest::TearDown() {
 
 int ShellTest::RunShell(const std::function<void()>& whileRunning) {
   bool started = false;
+  bool stepsDone = false;
   backend->SetIdleHandler([&] {
     if (!started) {
       started = true;
       browser->DeliverPending();
       backend->Pump();
       whileRunning();
+      stepsDone = true;
+      return;
+    }
+    // A loop inside a step (a launcher download runs one) waits for its own
+    // work; the run ends only after the steps.
+    if (!stepsDone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return;
     }
     if (!QuitPending()) PostQuitMessage(16);

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "headless_backend.h"
 #include "launch/launcher.h"
 #include "launch/launcher_download.h"
+#include "launch/launcher_pin.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "runtime.h"
@@ -29,6 +34,13 @@ HttpLimits QuickLimits() {
   limits.minBytesPerSecond = 100 * 1024;
   limits.maxBodyBytes = 1 << 20;
   return limits;
+}
+
+// Retries without the player-sized pauses.
+DownloadOptions QuickOptions() {
+  DownloadOptions options;
+  options.firstRetryPauseMs = 5;
+  return options;
 }
 
 class LauncherDownloadTest : public ::testing::Test {
@@ -88,7 +100,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackHttpServer server({{kLauncherObjectPath, c.reply}, {"/mirror/tavrek_launch.exe", Reply(200, body)}});
-    bool fetched = DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits());
+    bool fetched = DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), QuickOptions());
     EXPECT_EQ(fetched, c.fetched);
     if (c.fetched) {
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
@@ -105,7 +117,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
 
 TEST_F(LauncherDownloadTest, RefusedConnectionLeavesNothing) {
   std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + kLauncherObjectPath;
-  EXPECT_FALSE(DownloadLauncher(LauncherPath(), url, QuickLimits()));
+  EXPECT_FALSE(DownloadLauncher(LauncherPath(), url, QuickLimits(), QuickOptions()));
   EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
 }
@@ -131,15 +143,94 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
     SCOPED_TRACE(dir);
     std::string launcher = dir + "/tavrek_launch.exe";
     m_backend->ClearMessageBoxes();
-    EXPECT_FALSE(DownloadLauncher(launcher, missingServer.Url(kLauncherObjectPath), QuickLimits()));
+    EXPECT_FALSE(DownloadLauncher(launcher, missingServer.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
     EXPECT_TRUE(m_backend->MessageBoxes().empty());
 
-    EXPECT_FALSE(DownloadLauncher(launcher, okServer.Url(kLauncherObjectPath), QuickLimits()));
+    EXPECT_FALSE(DownloadLauncher(launcher, okServer.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
     ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
     EXPECT_NE(m_backend->MessageBoxes()[0].text.find(WidenText(dir)), std::wstring::npos);
     EXPECT_FALSE(FileExists(dir + "/tavrek_launch.exe"));
     EXPECT_FALSE(QuitPending());
   }
+}
+
+// A connection dropped half way once: the rest is asked for with a Range
+// and appended when the server honours it, or the body is taken again from
+// zero when it does not; either way the launcher is the exact body.
+TEST_F(LauncherDownloadTest, DroppedTransferResumesOrRestartsAndEndsIdentical) {
+  const std::string body = LauncherBytes(600 * 1024);
+  for (bool honoursRange : {true, false}) {
+    SCOPED_TRACE(honoursRange ? "server honours Range" : "server ignores Range");
+    ScriptedReply dropsOnce = Reply(200, body);
+    dropsOnce.closeAfter = 300 * 1024;
+    dropsOnce.faultyAnswers = 1;
+    dropsOnce.honourRange = honoursRange;
+    LoopbackHttpServer server({{kLauncherObjectPath, dropsOnce}});
+    DownloadProgress progress;
+    DownloadOptions options = QuickOptions();
+    options.progress = &progress;
+    ASSERT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), options));
+    EXPECT_TRUE(ReadFileBytes(LauncherPath()) == body);
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    EXPECT_NE(requests[1].find("Range: bytes=307200-"), std::string::npos) << requests[1];
+    DownloadSnapshot end = progress.Get();
+    EXPECT_EQ(end.phase, DownloadPhase::finished);
+    EXPECT_EQ(end.retry, 1);
+    EXPECT_EQ(end.doneBytes, static_cast<long long>(body.size()));
+    unlink(LauncherPath().c_str());
+  }
+}
+
+// With a pin only the body it names becomes the launcher; any other leaves
+// nothing behind.
+TEST_F(LauncherDownloadTest, PinDecidesWhetherTheBodyIsKept) {
+  const std::string body = LauncherBytes(200 * 1024);
+  WriteFileBytes(m_dir / "expected", body);
+  const std::string rightPin = FileSha256(m_dir / "expected");
+  unlink((m_dir / "expected").c_str());
+  ASSERT_EQ(rightPin.size(), 64u);
+  LoopbackHttpServer server({{kLauncherObjectPath, Reply(200, body)}});
+  DownloadOptions options = QuickOptions();
+  options.pin = std::string(64, '0');
+  EXPECT_FALSE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), options));
+  EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
+  EXPECT_EQ(server.Requests().size(), 1u) << "a mismatch is not retried";
+  options.pin = rightPin;
+  EXPECT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), options));
+  EXPECT_TRUE(ReadFileBytes(LauncherPath()) == body);
+  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+}
+
+// A player who confirms closing mid-download: the transfer stops at once
+// and its temporary file goes.
+TEST_F(LauncherDownloadTest, CancelStopsTheTransferAndRemovesTheTemporaryFile) {
+  ScriptedReply stalls = Reply(200, LauncherBytes(600 * 1024));
+  stalls.stallAfter = 100 * 1024;
+  LoopbackHttpServer server({{kLauncherObjectPath, stalls}});
+  HttpLimits patient = QuickLimits();
+  patient.stallTimeoutMs = 60000;
+  patient.minBytesPerSecond = 0;
+  DownloadProgress progress;
+  std::atomic<bool> cancel{false};
+  DownloadOptions options = QuickOptions();
+  options.progress = &progress;
+  options.cancel = &cancel;
+  std::thread canceller([&] {
+    while (progress.Get().doneBytes < 100 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()).size(), 1u);  // the temporary file
+    cancel = true;
+  });
+  auto start = std::chrono::steady_clock::now();
+  FetchResult fetch = FetchLauncher(LauncherPath(), server.Url(kLauncherObjectPath), patient, options);
+  canceller.join();
+  EXPECT_FALSE(fetch.fetched);
+  EXPECT_EQ(fetch.fileError, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "not the stall time-out";
+  EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(LauncherLocation, DownloadUrlAndPaths) {
@@ -150,6 +241,33 @@ TEST(LauncherLocation, DownloadUrlAndPaths) {
   EXPECT_EQ(LauncherCommandLine("/opt/game dir", L" ,id^1"), "\"/opt/game dir/tavrek_launch.exe\" ,id^1");
   EXPECT_EQ(LauncherCommandLine("/opt/q", L"joined"), "\"/opt/q/tavrek_launch.exe\"joined");
   EXPECT_EQ(LauncherCommandLine("/opt/q", L""), "\"/opt/q/tavrek_launch.exe\"");
+}
+
+TEST(LauncherLocation, DownloadAddressOverrideIsCheckedAtStart) {
+  ScopedEnvironment host("QUORIN_DOWNLOAD_HOST", "downloads.example");
+  const struct {
+    const char* url;  // nullptr: unset
+    bool valid;
+  } cases[] = {
+      {nullptr, true},
+      {"https://cdn.example:8443/files/tavrek_launch.exe", true},
+      {"http://[::1]:8080/x", true},
+      {"ftp://cdn.example/tavrek_launch.exe", false},
+      {"https://user@cdn.example/x", false},
+      {"https:///no-host", false},
+      {"https://cdn.example/a b", false},
+      {"cdn.example/tavrek_launch.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url ? c.url : "(unset)");
+    ScopedEnvironment url("QUORIN_DOWNLOAD_URL", c.url);
+    EXPECT_EQ(LauncherDownloadUrl(), c.url ? c.url : "http://downloads.example/velmar2/quorin_web/tavrek_launch.exe");
+    std::string error = DownloadUrlConfigurationError();
+    EXPECT_EQ(error.empty(), c.valid) << error;
+    if (!c.valid) {
+      EXPECT_EQ(error.rfind("QUORIN_DOWNLOAD_URL", 0), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "headless_backend.h"
 #include "helper_directory.h"
 #include "launch/launcher.h"
+#include "launch/launcher_pin.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "process.h"
@@ -43,6 +44,7 @@ class LauncherStartTest : public ::testing::Test {
     m_settings.appDirectory = m_appDir;
     m_settings.limits.connectTimeoutMs = 2000;
     m_settings.limits.stallTimeoutMs = 500;
+    m_settings.firstRetryPauseMs = 5;
   }
   void TearDown() override { ClearQuitRequest(); }
 
@@ -136,6 +138,27 @@ TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(QuitExitCode(), 16);
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
+}
+
+// With a pin, a launcher already there is run only when it matches; one
+// that does not is fetched again (and the fetched one must match too).
+TEST_F(LauncherStartTest, PresentLauncherWithTheWrongSumIsFetchedAgain) {
+  ScriptedReply launcher;
+  launcher.body = ReadFileBytes(TestLauncherProgram());
+  LoopbackHttpServer server({{kLauncherObjectPath, launcher}});
+  m_settings.downloadUrl = server.Url(kLauncherObjectPath);
+  m_settings.pin = FileSha256(TestLauncherProgram());
+
+  WriteFileBytes(LauncherPath(), "#!/bin/sh\necho tampered\n", 0755);
+  Json::Value record = Start(" ,id^3");
+  ASSERT_TRUE(record.isObject());
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(ReadFileBytes(LauncherPath()) == launcher.body);
+
+  ClearQuitRequest();
+  record = Start(" ,id^4");  // now it matches: run without a fetch
+  ASSERT_TRUE(record.isObject());
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(LauncherStartTest, FailedDownloadStartsNothingAndDoesNotQuit) {

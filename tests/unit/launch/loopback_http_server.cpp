@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -113,6 +114,24 @@ void LoopbackHttpServer::Answer(int fd) {
   } else {
     reply.status = 404;
     reply.body = "not here";
+  }
+
+  int answered = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    answered = m_answers[path]++;
+  }
+  if (reply.faultyAnswers >= 0 && answered >= reply.faultyAnswers) reply.closeAfter = reply.stallAfter = -1;
+  const std::string rangeHeader = "\r\nRange: bytes=";
+  size_t range = head.find(rangeHeader);
+  if (reply.honourRange && reply.status == 200 && range != std::string::npos) {
+    size_t from = std::strtoull(head.c_str() + range + rangeHeader.size(), nullptr, 10);
+    if (from > 0 && from < reply.body.size()) {
+      reply.status = 206;
+      reply.extraHeaders += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(reply.body.size() - 1) +
+                            "/" + std::to_string(reply.body.size()) + "\r\n";
+      reply.body = reply.body.substr(from);
+    }
   }
 
   auto holdUntilStopped = [&] {

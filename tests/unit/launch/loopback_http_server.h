@@ -30,6 +30,12 @@ struct ScriptedReply {
   // between them (a slow but live server).
   size_t dripBytes = 0;
   int dripIntervalMs = 0;
+  // closeAfter and stallAfter apply to this many answers on the path, then
+  // the whole body goes out; -1: to every answer.
+  int faultyAnswers = -1;
+  // A "Range: bytes=N-" request with N inside the body gets a 206 with
+  // the rest and its Content-Range; otherwise Range is ignored.
+  bool honourRange = false;
 };
 
 // A whole reply with that status and body.
@@ -65,6 +71,7 @@ class LoopbackHttpServer {
   std::atomic<bool> m_stop{false};
   mutable std::mutex m_mutex;
   std::vector<std::string> m_requests;
+  std::map<std::string, int> m_answers;  // answers given per path
   std::thread m_thread;
 };
 

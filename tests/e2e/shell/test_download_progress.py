@@ -1,0 +1,100 @@
+"""The launcher download as the player sees it: while a slow download runs
+the panel shows its progress and the bar moves; the close button still
+works, and confirming it stops the download, leaves nothing at the
+launcher path and quits with 16. Both screenshots are kept in
+e2e-artifacts/."""
+
+import os
+import shutil
+import time
+import unittest
+
+from desktop import Display, OperatorDemo, Shell, wait_until
+
+TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR")
+SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
+WIDTH, HEIGHT = 1334, 725
+LOGIN_BUTTON = (560 + 315, 177 + 354)
+CLOSE_BUTTON = (1208 + 27, 115 + 27)
+# The progress box in window pixels, and its bar's inner row.
+BOX = (52, 440, 472, 545)
+BAR_Y = BOX[1] + 36 + 7
+BAR_X = (BOX[0] + 14 + 2, BOX[2] - 14 - 2)
+BOX_BACKGROUND = (13, 23, 48)
+
+
+def goldish(pixel):
+    r, g, b = pixel[:3]
+    return r > 180 and g > 120 and b < 140
+
+
+class DownloadProgress(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        # About forty seconds for the whole launcher.
+        rate = max(1024, os.path.getsize(TEST_LAUNCHER) // 40)
+        self.demo = OperatorDemo(launcher=TEST_LAUNCHER, options=["--download-rate", str(rate)])
+        self.addCleanup(self.demo.close)
+        self.shell = Shell(self.display, self.demo.host)
+        self.addCleanup(self.shell.close)
+        window = self.shell.main_window()
+        geometry = wait_until(
+            lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
+            what="the main window at the picture's size")
+        self.origin = geometry[:2]
+
+    def at(self, x, y):
+        return self.origin[0] + x, self.origin[1] + y
+
+    def bar_fill(self, pixels=None):
+        """How many pixels of the bar's row are gold (on a fresh screenshot
+        unless given one)."""
+        pixels = pixels or self.display.pixels()
+        return sum(1 for x in range(*BAR_X) if goldish(pixels(*self.at(x, BAR_Y))))
+
+    def shoot(self, name):
+        """A screenshot kept under name (also in e2e-artifacts/), as pixels."""
+        path = os.path.join(self.shell.dir, name)
+        pixels = self.display.pixels(path)
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        shutil.copy(path, os.path.join(SCREENSHOT_DIR, name))
+        return pixels
+
+    def test_slow_download_shows_progress_and_close_confirm_stops_it(self):
+        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
+        time.sleep(2.0)
+        self.display.click(*self.at(*LOGIN_BUTTON))
+
+        wait_until(lambda: self.display.pixels()(*self.at(BOX[0] + 5, BOX[3] - 5)) == BOX_BACKGROUND,
+                   timeout=30, what="the progress box")
+        wait_until(lambda: self.bar_fill() > 0, timeout=30, what="some of the bar filled")
+        first = self.shoot("download-progress-1.png")
+        fill_first = self.bar_fill(first)
+        wait_until(lambda: self.bar_fill() > fill_first + 40, timeout=30, what="the bar to move on")
+        second = self.shoot("download-progress-2.png")
+        fill_second = self.bar_fill(second)
+        self.assertGreater(fill_second, fill_first)
+        self.assertFalse(os.path.exists(self.shell.launcher_path))
+
+        # Close, cancel: the download goes on.
+        dialog = (self.origin[0] + (WIDTH - 256) // 2, self.origin[1] + (HEIGHT - 110) // 2)
+        self.display.click(*self.at(*CLOSE_BUTTON))
+        wait_until(lambda: self.display.pixels()(dialog[0] + 128, dialog[1] + 5) != second(dialog[0] + 128, dialog[1] + 5),
+                   what="the confirmation")
+        self.display.click(dialog[0] + 140 + 37, dialog[1] + 72 + 13)  # cancel
+        time.sleep(1.0)
+        self.assertIsNone(self.shell.proc.poll())
+        self.assertGreaterEqual(self.bar_fill(), fill_second)
+
+        # Close, confirm: stopped at once, nothing left, 16.
+        self.display.click(*self.at(*CLOSE_BUTTON))
+        time.sleep(1.0)
+        self.display.click(dialog[0] + 40 + 37, dialog[1] + 72 + 13)  # confirm
+        self.assertEqual(self.shell.wait_exit(10), 16)
+        self.assertEqual([n for n in os.listdir(self.shell.bin) if n.startswith("tavrek_launch.exe")], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
