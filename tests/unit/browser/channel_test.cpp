@@ -212,7 +212,11 @@ TEST(Channel, FramesThatCannotBeReadArePassedOverAndAnsweredWhileTheConnectionSt
     EXPECT_EQ(expected[i].op, replies[i].op);
   }
   EXPECT_EQ("Xfspry", replies[2].args.at(0).text);
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer keeps freed blocks in quarantine, so resident memory
+  // says nothing about what the channel held there.
   EXPECT_LT(PeakResidentKiB() - peakBefore, 64 * 1024) << "the frame passed over was held in memory";
+#endif
   ::close(fds[1]);
 }
 
