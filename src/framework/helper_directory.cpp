@@ -2,7 +2,8 @@
 
 #include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "module_path.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ bool Holds(const std::string& dir, const std::string& fileName) {
 }  // namespace
 
 std::string ExecutableDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return std::string();
-  std::string exe(path, static_cast<size_t>(n));
+  std::string exe = ExecutablePath();
   size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
 }
