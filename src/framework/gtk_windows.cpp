@@ -77,6 +77,17 @@ void SetIconFromModel(GtkTopLevel* top, HICON icon) {
   if (pixbuf) g_object_unref(pixbuf);
 }
 
+// A request with no time (outside any input event, as when another start
+// asks) counts as stale to a window manager that prevents focus stealing:
+// it then only marks the window as wanting attention. The server's time now
+// is what such a request means.
+guint32 ActivationTime(GtkWidget* window) {
+  guint32 time = gtk_get_current_event_time();
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (time == GDK_CURRENT_TIME && gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) time = gdk_x11_get_server_time(gdkWindow);
+  return time;
+}
+
 bool GdkStateIconified(GtkWidget* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
@@ -335,9 +346,12 @@ void GtkBackend::StackingChanged() { ApplyStacking(); }
 void GtkBackend::ActivateTopLevel(HWND hwnd) {
   GtkTopLevel* top = Find(hwnd);
   if (!top || !gtk_widget_get_visible(top->window)) return;
-  // Raised and focused through the window manager where there is one
+  // The window manager may have iconified the window after the last event
+  // read here, so it is asked back whatever GDK believes. Then it is raised
+  // and focused through the window manager where there is one
   // (_NET_ACTIVE_WINDOW); the model's order puts owned windows back on top.
-  gtk_window_present_with_time(GTK_WINDOW(top->window), gtk_get_current_event_time());
+  gtk_window_deiconify(GTK_WINDOW(top->window));
+  gtk_window_present_with_time(GTK_WINDOW(top->window), ActivationTime(top->window));
   m_appliedStacking.clear();
   ApplyStacking();
 }

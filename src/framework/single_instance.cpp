@@ -88,7 +88,10 @@ bool SingleInstance::ClaimFirst(std::function<void()> onAnotherStart) {
     return true;
   }
   m_onAnotherStart = std::move(onAnotherStart);
-  m_watch = g_unix_fd_add(m_listenFd, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnConnection), this);
+  // Below the display's events: a request is served once what the window
+  // system said before it (an iconify, say) is known.
+  m_watch = g_unix_fd_add_full(G_PRIORITY_LOW, m_listenFd, G_IO_IN,
+                               reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnConnection), this, nullptr);
   return true;
 }
 
