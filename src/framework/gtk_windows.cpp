@@ -145,6 +145,12 @@ void GtkBackend::TopLevelCreated(HWND hwnd) {
   top->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(top->window);
   gtk_window_set_decorated(window, FALSE);
+  // Every window's place is the program's: a window manager that is not
+  // told so places a window by its own rules when it maps. GTK says so only
+  // when the place changed after the window was realized, which an owned
+  // window, realized early to name its owner, would miss.
+  GdkGeometry placed{};
+  gtk_window_set_geometry_hints(window, nullptr, &placed, GDK_HINT_USER_POS);
   gtk_widget_set_app_paintable(top->window, TRUE);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(top->window)))
     gtk_widget_set_visual(top->window, rgba);

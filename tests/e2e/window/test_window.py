@@ -279,6 +279,10 @@ def main():
         probe = Probe(path, desktop)
         wait_until(lambda: desktop.window_position("Probe") == (X, Y), "the layered window at its place")
         wait_until(lambda: desktop.window_position("Probe panel") == (X, Y), "the panel over it")
+        if managed:
+            # Two unrelated windows mapped at once: the window manager's focus
+            # stealing prevention may stack either on top. Bring ours up.
+            desktop.xdotool("windowactivate", desktop.xdotool("search", "--name", "^Probe$").split()[0])
         expect_pixels(desktop, X, Y, composited, "at the start")
         save_screenshot(desktop, "window-" + mode)
 
