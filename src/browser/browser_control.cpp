@@ -1,14 +1,9 @@
 #include "browser/browser_control.h"
 
-#include <cwctype>
+#include "framework/text.h"
+
 
 namespace {
-
-bool SameNameIgnoringCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  return *a == *b;
-}
 
 HRESULT TextResult(const std::wstring& text, VARIANT* result) {
   if (!result) return S_OK;
@@ -84,11 +79,11 @@ HRESULT BrowserControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
   HRESULT hr = S_OK;
   for (UINT i = 0; i < count; ++i) {
     const wchar_t* name = names[i] ? names[i] : L"";
-    if (SameNameIgnoringCase(name, L"Navigate"))
+    if (EqualsIgnoringCase(name, L"Navigate"))
       ids[i] = DISPID_NAVIGATE;
-    else if (SameNameIgnoringCase(name, L"Document"))
+    else if (EqualsIgnoringCase(name, L"Document"))
       ids[i] = DISPID_DOCUMENT;
-    else if (SameNameIgnoringCase(name, L"LocationURL"))
+    else if (EqualsIgnoringCase(name, L"LocationURL"))
       ids[i] = DISPID_LOCATIONURL;
     else {
       ids[i] = DISPID_UNKNOWN;
@@ -264,7 +259,7 @@ HRESULT BrowserFrame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, D
   if (!names || !ids) return E_POINTER;
   HRESULT hr = S_OK;
   for (UINT i = 0; i < count; ++i) {
-    if (names[i] && SameNameIgnoringCase(names[i], L"LocationURL")) {
+    if (names[i] && EqualsIgnoringCase(names[i], L"LocationURL")) {
       ids[i] = DISPID_LOCATIONURL;
     } else {
       ids[i] = DISPID_UNKNOWN;

@@ -1,6 +1,6 @@
 #include "cmd_target.h"
 
-#include <cwctype>
+#include "text.h"
 
 CCmdTarget::CCmdTarget() = default;
 CCmdTarget::~CCmdTarget() = default;
@@ -92,9 +92,7 @@ HRESULT CCmdTarget::XDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count
     for (const AFX_DISPMAP* map = m_pOwner->GetDispatchMap(); map && ids[i] == DISPID_UNKNOWN;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
       for (const AFX_DISPMAP_ENTRY* e = map->lpEntries; e->invoke; ++e) {
-        const wchar_t *a = e->lpszName, *b = names[i];
-        while (*a && *b && std::towlower(*a) == std::towlower(*b)) ++a, ++b;
-        if (!*a && !*b) {
+        if (EqualsIgnoringCase(e->lpszName, names[i])) {
           ids[i] = e->lDispID;
           break;
         }

@@ -1,7 +1,6 @@
 // Layered windows and the run-time lookup of their entry points.
 #include <cairo.h>
 
-#include <cwctype>
 #include <string>
 
 #include "backend.h"
@@ -10,12 +9,6 @@
 #include "window_internal.h"
 
 namespace {
-
-bool SameNameIgnoringCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  return *a == *b;
-}
 
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7FF10000));
 
@@ -72,7 +65,7 @@ BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF crKey, BYTE bAlpha, DWORD dw
 }
 
 HMODULE LoadLibraryW(LPCWSTR name) {
-  if (name && SameNameIgnoringCase(name, L"User32.DLL")) return kUser32;
+  if (name && EqualsIgnoringCase(name, L"User32.DLL")) return kUser32;
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cwctype>
+
 namespace {
 
 bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -99,6 +101,12 @@ std::wstring WidenText(const char* text, size_t length) {
 }
 
 std::wstring WidenText(const std::string& text) { return WidenText(text.data(), text.size()); }
+
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::towlower(*a) != std::towlower(*b)) return false;
+  return *a == *b;
+}
 
 CW2A::CW2A(const wchar_t* text, UINT) : m_null(text == nullptr) {
   if (text) m_text = NarrowText(text, std::char_traits<wchar_t>::length(text));

@@ -16,6 +16,9 @@ std::string NarrowText(const wchar_t* text, size_t length);
 std::string NarrowText(const std::wstring& text);
 std::wstring WidenText(const char* text, size_t length);
 std::wstring WidenText(const std::string& text);
+// Whether two wide texts are equal ignoring case (names of classes,
+// libraries and script members are matched so).
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b);
 
 // Conversion helpers used as temporaries: CW2A(wide) yields narrow text,
 // CA2W(narrow) yields wide text. A null input gives a null output.

@@ -79,5 +79,17 @@ HWND LastActiveTopLevel();
 // Creates a window with a framework-owned object (dialog controls).
 HWND CreateFrameworkWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                            HWND parent, UINT id);
+// Registers a new window (its handle, its place in its parent's children or
+// the top-level stack) and tells the backend of a new top-level.
+HWND RegisterWindow(CWnd* object, bool frameworkObject, DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
+                    DWORD style, const RECT& rect, HWND parent, UINT id, HWND owner);
+// The messages being handled, innermost last, for CWnd::Default().
+struct CurrentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<CurrentMessage>& MessageStack();
 // Runs when the window is destroyed, after its children.
 void AddDestroyHook(HWND hWnd, std::function<void()> hook);
