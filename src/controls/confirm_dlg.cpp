@@ -24,6 +24,9 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonTop = 72;
 constexpr int kConfirmLeft = 40;
 constexpr int kCancelLeft = 140;
+// The title centred over the question below it.
+const RECT kTitleBox = {79, 10, 79 + 100, 10 + 30};
+const RECT kTextBox = {28, 34, 28 + 200, 34 + 66};
 
 // Shown instead of the picture when bitmap 177 is missing, dark enough
 // for the white texts.
@@ -69,8 +72,8 @@ BOOL CConfirmDlg::OnInitDialog() {
   m_stTitle.SetWindowText(L"关闭游戏");
   m_stText.SetWindowText(L"确定要退出游戏吗?");
 
-  m_stTitle.MoveWindow(79, 10, 100, 30);
-  m_stText.MoveWindow(28, 34, 200, 66);
+  m_stTitle.MoveWindow(&kTitleBox);
+  m_stText.MoveWindow(&kTextBox);
 
   return TRUE;  // the confirm button, the first tab stop, takes the focus
 }

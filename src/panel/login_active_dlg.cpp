@@ -17,7 +17,12 @@ constexpr UINT kMinimisePicture = 162;
 constexpr UINT kClosePicture = 160;
 constexpr UINT kDownloadId = 1010;
 constexpr int kQuitCode = 16;
-// Panel pixels: in the left half, between the motto and the footer.
+// Panel pixels (the panel has the background picture's size): the page on
+// the right, the two buttons at the top right corner, the download in the
+// left half between the motto and the footer.
+const RECT kBrowserBox = {560, 177, 560 + 631, 177 + 446};
+const RECT kMinimiseBox = {1173, 137, 1173 + 39, 137 + 75};
+const RECT kCloseBox = {1208, 115, 1208 + 54, 115 + 54};
 const RECT kDownloadBox = {52, 440, 472, 545};
 }  // namespace
 
@@ -52,7 +57,7 @@ BOOL CLoginActiveDlg::OnInitDialog() {
   if (tool && tool->m_pfnSetLayeredWindowAttributes)
     tool->m_pfnSetLayeredWindowAttributes(m_hWnd, m_clrKey, 255, LWA_COLORKEY | LWA_ALPHA);
 
-  m_wndBrowser.MoveWindow(560, 177, 631, 446, TRUE);
+  m_wndBrowser.MoveWindow(&kBrowserBox, TRUE);
   EnableAutomation();
 
   m_strLoginUrl = CString(LoginUrl().c_str());
@@ -87,9 +92,8 @@ void CLoginActiveDlg::InitButtons() {
   StartGdiplusForButton(m_btnClose);
   m_btnMin.LoadPng(kMinimisePicture);
   m_btnClose.LoadPng(kClosePicture);
-  // Pixels of the panel, which has the background picture's size.
-  m_btnMin.MoveWindow(1173, 137, 39, 75, TRUE);
-  m_btnClose.MoveWindow(1208, 115, 54, 54, TRUE);
+  m_btnMin.MoveWindow(&kMinimiseBox, TRUE);
+  m_btnClose.MoveWindow(&kCloseBox, TRUE);
 }
 
 LRESULT CLoginActiveDlg::OnNcHitTest(CPoint) {
