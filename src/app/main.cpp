@@ -1,4 +1,6 @@
 // quorin-login: the login shell on the desktop.
+#include <glib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     std::fputs(action.err.c_str(), stderr);
     return action.exitCode;
   }
+  // stdout carries only the answers above; every log line, debug ones
+  // too, goes to stderr.
+  g_log_writer_default_set_use_stderr(TRUE);
   // A host that is not host[:port] (or a download address without one)
   // would change the requested address or fail silently at login time:
   // refuse it before anything starts.

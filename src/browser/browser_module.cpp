@@ -2,12 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <string>
 
 #include "browser/deferred_browser.h"
 #include "browser/web_extension_directory.h"
 #include "framework/backend.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ BrowserModuleEntry ModuleEntry() {
   tried = true;
   std::string directory = WebExtensionDirectory(kBrowserModuleFileName);
   if (directory.empty()) {
-    std::fprintf(stderr, "quorin-login: %s was not found; the login page is unavailable\n", kBrowserModuleFileName);
+    LogWarning(LogDomain::kBrowser, "%s was not found; the login page is unavailable", kBrowserModuleFileName);
     return nullptr;
   }
   std::string path = directory + "/" + kBrowserModuleFileName;
@@ -28,10 +28,12 @@ BrowserModuleEntry ModuleEntry() {
   // the load itself.
   void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module) entry = reinterpret_cast<BrowserModuleEntry>(::dlsym(module, kBrowserModuleEntry));
-  if (!entry) {
+  if (entry) {
+    LogDebug(LogDomain::kBrowser, "the browser was loaded from %s", path.c_str());
+  } else {
     const char* why = ::dlerror();
-    std::fprintf(stderr, "quorin-login: cannot load the browser (%s); the login page is unavailable\n",
-                 why ? why : path.c_str());
+    LogWarning(LogDomain::kBrowser, "cannot load the browser (%s); the login page is unavailable",
+               why ? why : path.c_str());
   }
   return entry;
 }

@@ -14,7 +14,7 @@ constexpr const char* kBrowserModuleEntry = "quorin_create_browser";
 using BrowserModuleEntry = BrowserControl* (*)(IUnknown* clientSite, HWND host);
 
 // Loads the module (the first time) and makes a browser with it. When the
-// module cannot be loaded, says so once on stderr and answers null.
+// module cannot be loaded, logs a warning once and answers null.
 BrowserControl* CreateBrowserFromModule(IUnknown* clientSite, HWND host);
 
 // What the shell's control-site factory answers for a browser: a stand-in

@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "framework/log.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ WebKitWebsiteDataManager* MakeBrowserDataManager() {
   BrowserStorageDirectories dirs = BrowserStorageDirectoriesFor(&std::getenv, PasswdHome());
   for (const std::string* dir : {&dirs.data, &dirs.cache}) {
     if (!MakePrivateDirectory(*dir)) {
-      std::fprintf(stderr, "browser: cannot make the private directory %s (%s); logins will not be remembered\n",
-                   dir->empty() ? "(no home directory)" : dir->c_str(), std::strerror(errno));
+      LogWarning(LogDomain::kBrowser, "cannot make the private directory %s (%s); logins will not be remembered",
+                 dir->empty() ? "(no home directory)" : dir->c_str(), std::strerror(errno));
       return webkit_website_data_manager_new_ephemeral();
     }
   }
   if (!LockStorageDirectory(dirs.data)) {
-    std::fprintf(stderr, "browser: another quorin-login is using %s; logins in this one will not be remembered\n",
-                 dirs.data.c_str());
+    LogMessage(LogDomain::kBrowser, "another quorin-login is using %s; logins in this one will not be remembered",
+               dirs.data.c_str());
     return webkit_website_data_manager_new_ephemeral();
   }
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(

@@ -34,5 +34,5 @@ bool LockStorageDirectory(const std::string& dir);
 // stores are not made to be shared by two running shells, so only the
 // first shell to start keeps them; a second one, and one whose
 // directories cannot be made, gets an ephemeral manager (nothing kept,
-// nothing touched) and says so on stderr.
+// nothing touched) and says so in the log.
 WebKitWebsiteDataManager* BrowserDataManager();

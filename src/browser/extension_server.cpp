@@ -9,6 +9,7 @@
 
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
+#include "framework/log.h"
 
 struct ExtensionServer::Peer {
   ExtensionServer* server = nullptr;
@@ -117,7 +118,7 @@ void ExtensionServer::Forget(const std::shared_ptr<Peer>& peer) {
 }
 
 void ExtensionServer::Reject(const std::shared_ptr<Peer>& peer) {
-  std::fprintf(stderr, "browser: a connection without the channel token was refused\n");
+  LogWarning(LogDomain::kBrowser, "a connection without the channel token was refused");
   peer->rejected = true;
   peer->link->Close();
 }
@@ -138,6 +139,7 @@ void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::
     // The id the process gives is that of its own namespace when sandboxed.
     int seen = channel::PeerProcessId(peer->link->Fd());
     peer->pid = seen > 0 ? seen : static_cast<int>(frame.args[1].integer);
+    LogDebug(LogDomain::kBrowser, "web process %d connected", peer->pid);
     return;
   }
   if (reply)
@@ -154,8 +156,8 @@ void ExtensionServer::OnRefused(const std::shared_ptr<Peer>& peer, const channel
     return;
   }
   // The connection stays: the channel answers the frame with an error.
-  std::fprintf(stderr, "browser: web process %d sent a frame that could not be read (%llu bytes); it was passed over\n",
-               peer->pid, static_cast<unsigned long long>(head.total));
+  LogWarning(LogDomain::kBrowser, "web process %d sent a frame that could not be read (%llu bytes); it was passed over",
+             peer->pid, static_cast<unsigned long long>(head.total));
 }
 
 void ExtensionServer::Drain() {

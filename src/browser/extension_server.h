@@ -3,7 +3,7 @@
 // presented the token. Frames are handled from the GLib main loop as they
 // arrive; a connection whose first frame is not a valid hello is closed.
 // A verified connection is never closed from here: frames that cannot be
-// read are passed over (and said on stderr), and a web process whose
+// read are passed over (and logged), and a web process whose
 // connection was lost anyway connects again with the same token.
 #pragma once
 

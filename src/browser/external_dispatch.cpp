@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "framework/log.h"
 #include "framework/text.h"
 
 namespace {
@@ -104,10 +105,10 @@ ExternalProperty ReadExternalProperty(IDocHostUIHandler* host, const std::wstrin
     VariantClear(&result);
   } catch (const std::exception& e) {
     // Nothing thrown by the host may unwind into the browser's callbacks.
-    std::fprintf(stderr, "window.external: reading a property failed: %s\n", e.what());
+    LogWarning(LogDomain::kBrowser, "reading a property of window.external failed: %s", e.what());
     property = ExternalProperty();
   } catch (...) {
-    std::fprintf(stderr, "window.external: reading a property failed\n");
+    LogWarning(LogDomain::kBrowser, "reading a property of window.external failed");
     property = ExternalProperty();
   }
   return property;
@@ -138,11 +139,11 @@ ExternalCallResult CallExternalMethod(IDocHostUIHandler* host, DISPID dispid, co
       VariantClear(&result);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "window.external: a call failed: %s\n", e.what());
+    LogWarning(LogDomain::kBrowser, "a call to window.external failed: %s", e.what());
     outcome = ExternalCallResult();
     outcome.error = std::string("window.external: ") + e.what();
   } catch (...) {
-    std::fprintf(stderr, "window.external: a call failed\n");
+    LogWarning(LogDomain::kBrowser, "a call to window.external failed");
     outcome = ExternalCallResult();
     outcome.error = "window.external: the call failed";
   }

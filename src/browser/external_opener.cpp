@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
+#include "framework/log.h"
 
 namespace {
 
@@ -25,14 +25,15 @@ bool IsWebAddress(const std::string& uri) {
 
 void OpenInDefaultBrowser(const std::string& uri) {
   if (!IsWebAddress(uri)) {
-    std::fprintf(stderr, "browser: a page asked to open \"%s\" in a new window; only http and https addresses are opened\n",
-                 Printable(uri).c_str());
+    LogMessage(LogDomain::kBrowser,
+               "a page asked to open \"%s\" in a new window; only http and https addresses are opened",
+               Printable(uri).c_str());
     return;
   }
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::fprintf(stderr, "browser: the default browser could not open %s: %s\n", Printable(uri).c_str(),
-                 error ? error->message : "unknown error");
+    LogWarning(LogDomain::kBrowser, "the default browser could not open %s: %s", Printable(uri).c_str(),
+               error ? error->message : "unknown error");
     g_clear_error(&error);
   }
 }

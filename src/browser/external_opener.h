@@ -9,5 +9,5 @@
 bool IsWebAddress(const std::string& uri);
 
 // Hands an http or https address to GIO's default handler for it; any
-// other address is ignored. Each refusal or failure is one line on stderr.
+// other address is ignored. Each refusal or failure is one line in the log.
 void OpenInDefaultBrowser(const std::string& uri);

@@ -1,7 +1,8 @@
 #include "browser/extra_ca.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "framework/log.h"
 
 GTlsDatabase* ExtraCaDatabase() {
   static GTlsDatabase* database = [] () -> GTlsDatabase* {
@@ -10,8 +11,8 @@ GTlsDatabase* ExtraCaDatabase() {
     GError* error = nullptr;
     GTlsDatabase* made = g_tls_file_database_new(path, &error);
     if (!made) {
-      std::fprintf(stderr, "browser: the certificates of QUORIN_CA_FILE (%s) cannot be used: %s\n", path,
-                   error ? error->message : "unknown error");
+      LogWarning(LogDomain::kBrowser, "the certificates of QUORIN_CA_FILE (%s) cannot be used: %s", path,
+                 error ? error->message : "unknown error");
       g_clear_error(&error);
     }
     return made;

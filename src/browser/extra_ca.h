@@ -13,7 +13,7 @@
 #include <string>
 
 // The bundle, read once; null when QUORIN_CA_FILE is unset or empty, or
-// when it cannot be read (said once on stderr).
+// when it cannot be read (logged once).
 GTlsDatabase* ExtraCaDatabase();
 
 // Whether certificate (with the chain the server sent) is signed by an

@@ -3,9 +3,10 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "framework/log.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ const WebSandboxDecision& WebSandbox() {
     WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
                                                [](const char* path) { return ::access(path, X_OK) == 0; },
                                                &TryBubblewrap);
-    if (!made.enabled) std::fprintf(stderr, "browser: the page runs without WebKit's sandbox: %s\n", made.why.c_str());
+    if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
     return made;
   }();
   return decision;

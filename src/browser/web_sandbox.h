@@ -26,7 +26,7 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
                                     const std::function<std::string()>& trial);
 
 // The decision for this process, made once; a page running without the
-// sandbox is reported once on stderr.
+// sandbox is reported once in the log.
 const WebSandboxDecision& WebSandbox();
 
 // Runs bwrap as WebKit would for its web process, in short: new mount,

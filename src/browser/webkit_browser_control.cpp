@@ -1,6 +1,5 @@
 #include "browser/webkit_browser_control.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "browser/web_extension_directory.h"
 #include "browser/web_sandbox.h"
 #include "browser/webkit_environment.h"
+#include "framework/log.h"
 #include "framework/messages.h"
 #include "framework/native_widget.h"
 #include "framework/text.h"
@@ -37,8 +37,8 @@ void ReportScriptLoginsUnavailable(const char* why) {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  std::fprintf(stderr, "browser: logins by page script (window.external) are unavailable: %s; code-callback logins still work\n",
-               why);
+  LogWarning(LogDomain::kBrowser,
+             "logins by page script (window.external) are unavailable: %s; code-callback logins still work", why);
 }
 
 const char* TerminationText(WebKitWebProcessTerminationReason reason) {
@@ -468,7 +468,7 @@ gboolean WebKitBrowserControl::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, con
   if (control->m_processEnded || IsOfflinePageAddress(uri) || !error) return FALSE;
   LoadFailure why = ClassifyLoadFailure(error->domain, error->code);
   if (why == LoadFailure::kNone) return FALSE;
-  std::fprintf(stderr, "browser: %s got no answer: %s\n", uri ? uri : "the page", error->message);
+  LogMessage(LogDomain::kBrowser, "%s got no answer: %s", uri ? uri : "the page", error->message);
   control->m_failedUrl = uri ? uri : "";
   control->m_retryUrl = uri && IsWebAddress(uri) ? uri : control->m_homeUrl;
   control->ShowOfflinePage(why, control->m_schedule.OnLoadFailed());
@@ -507,8 +507,8 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
   control->m_retryUrl = control->m_homeUrl;
   control->m_failedUrl.clear();
   bool reload = control->m_schedule.OnProcessEnded();
-  std::fprintf(stderr, "browser: the page's process ended (%s); %s\n", TerminationText(reason),
-               reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");
+  LogWarning(LogDomain::kBrowser, "the page's process ended (%s); %s", TerminationText(reason),
+             reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");
   if (!reload) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
   control->Release();
 }

@@ -2,10 +2,8 @@
 
 #include <cairo.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "device_scale.h"
+#include "framework/log.h"
 #include "input.h"
 #include "runtime.h"
 #include "window.h"
@@ -31,8 +29,7 @@ void HeadlessBackend::WaitForEvents(int timeoutMs) {
     m_now += static_cast<uint64_t>(timeoutMs);
     return;
   }
-  std::fprintf(stderr, "headless backend: a loop waits for input that no test will send\n");
-  std::abort();
+  LogError(LogDomain::kFramework, "a loop of the headless backend waits for input that no test will send");
 }
 
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {

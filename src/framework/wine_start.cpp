@@ -7,10 +7,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/log.h"
 #include "helper_directory.h"
 #include "text.h"
 
@@ -86,15 +86,16 @@ std::string WinePrefixDirectory() {
 int PrepareWineStart(const std::string& programPath, const std::string& commandLine, ProcessStart& start) {
   const std::string wine = FindOnPath("wine");
   if (wine.empty()) {
-    std::fprintf(stderr, "quorin-login: the launcher is a Windows program and needs wine: install the package "
-                         "\"wine\" (on Debian and Ubuntu: apt install wine)\n");
+    LogWarning(LogDomain::kFramework,
+               "the launcher is a Windows program and needs wine: install the package "
+               "\"wine\" (on Debian and Ubuntu: apt install wine)");
     return ENOENT;
   }
   const std::string starter = HelperFilePath(kWineStarterFileName);
   const std::string prepare = HelperFilePath(kWinePrepareFileName);
   if (starter.empty() || prepare.empty()) {
-    std::fprintf(stderr, "quorin-login: %s is not installed: this build cannot start Windows launchers\n",
-                 starter.empty() ? kWineStarterFileName : kWinePrepareFileName);
+    LogWarning(LogDomain::kFramework, "%s is not installed: this build cannot start Windows launchers",
+               starter.empty() ? kWineStarterFileName : kWinePrepareFileName);
     return ENOENT;
   }
   std::string absolute = programPath;
@@ -105,9 +106,10 @@ int PrepareWineStart(const std::string& programPath, const std::string& commandL
   const std::string windowsPath =
       WineWindowsPath(absolute, NamesUtf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   if (windowsPath.empty()) {
-    std::fprintf(stderr, "quorin-login: wine has no Windows name for the launcher's path %s (it holds characters "
-                         "Windows names cannot, or text other than ASCII outside a UTF-8 locale)\n",
-                 programPath.c_str());
+    LogWarning(LogDomain::kFramework,
+               "wine has no Windows name for the launcher's path %s (it holds characters "
+               "Windows names cannot, or text other than ASCII outside a UTF-8 locale)",
+               programPath.c_str());
     return ENOENT;
   }
 

@@ -38,5 +38,5 @@ std::string WinePrefixDirectory();
 // programPath from commandLine) into the start through wine. A fresh prefix
 // is first created without the Mono and Gecko install prompts, unless the
 // user set WINEDLLOVERRIDES, through quorin-wine-prepare. Answers 0, or an
-// errno after one line on stderr that says what is missing.
+// errno after one log line that says what is missing.
 int PrepareWineStart(const std::string& programPath, const std::string& commandLine, ProcessStart& start);

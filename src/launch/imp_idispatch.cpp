@@ -1,8 +1,8 @@
 #include "imp_idispatch.h"
 
-#include <cstdio>
 #include <exception>
 
+#include "framework/log.h"
 #include "framework/text.h"
 #include "panel/login_active_dlg.h"
 
@@ -70,9 +70,9 @@ HRESULT CImpIDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DI
       try {
         m_pLoginActiveDlg->OnAppLogin(payload);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorin-login: login processing failed: %s\n", e.what());
+        LogWarning(LogDomain::kLaunch, "login processing failed: %s", e.what());
       } catch (...) {
-        std::fprintf(stderr, "quorin-login: login processing failed\n");
+        LogWarning(LogDomain::kLaunch, "login processing failed");
       }
     }
   }

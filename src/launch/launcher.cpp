@@ -1,9 +1,9 @@
 #include "launch/launcher.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "framework/log.h"
 #include "hosts.h"
 #include "launch/app_directory.h"
 #include "launch/download_watch.h"
@@ -75,8 +75,8 @@ bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
   if (pin.empty()) return true;
   std::string sum = FileSha256(launcherPath);
   if (sum == pin) return true;
-  fprintf(stderr, "quorin-login: the launcher's SHA-256 %s does not match the pin %s; fetching it again\n",
-          sum.c_str(), pin.c_str());
+  LogMessage(LogDomain::kLaunch, "the launcher's SHA-256 %s does not match the pin %s; fetching it again",
+             sum.c_str(), pin.c_str());
   return false;
 }
 
@@ -85,6 +85,7 @@ bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
 void StartGameWith(const std::string& args, const LaunchSettings& settings) {
   std::string launcherPath = LauncherPathIn(settings.appDirectory);
   if (!LauncherReady(launcherPath, settings.pin)) {
+    LogDebug(LogDomain::kLaunch, "%s is fetched from %s", launcherPath.c_str(), settings.downloadUrl.c_str());
     DownloadJob job = [&](DownloadProgress& progress, const std::atomic<bool>& cancel) {
       DownloadOptions options;
       options.pin = settings.pin;
@@ -96,5 +97,6 @@ void StartGameWith(const std::string& args, const LaunchSettings& settings) {
     };
     if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;
   }
+  LogDebug(LogDomain::kLaunch, "%s starts", launcherPath.c_str());
   RunLauncherIn(settings.appDirectory, CA2W(args.c_str()));
 }

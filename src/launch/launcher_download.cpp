@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "file.h"
+#include "framework/log.h"
 #include "launch/download_retry.h"
 #include "launch/launcher_pin.h"
 #include "text.h"
@@ -206,8 +207,8 @@ FetchResult FetchLauncher(const std::string& launcherPath, const std::string& ur
         sink.Report([](DownloadSnapshot& s) { s.phase = DownloadPhase::verifying; });
         std::string sum = sink.Sha256Hex();
         if (sum != options.pin) {
-          fprintf(stderr, "quorin-login: the downloaded launcher's SHA-256 %s does not match the pin %s\n",
-                  sum.c_str(), options.pin.c_str());
+          LogWarning(LogDomain::kLaunch, "the downloaded launcher's SHA-256 %s does not match the pin %s",
+                     sum.c_str(), options.pin.c_str());
           break;
         }
       }

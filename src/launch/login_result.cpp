@@ -2,9 +2,9 @@
 
 #include <json/json.h>
 
-#include <cstdio>
 #include <exception>
 
+#include "framework/log.h"
 #include "launch/login_log.h"
 
 namespace {
@@ -60,7 +60,7 @@ void ProcessLoginResultWith(const CString& payload, const std::function<void(con
     tooLong = narrowPayload.size() > kMaxLoginPayloadBytes;
   }
   if (tooLong) {
-    std::fprintf(stderr, "quorin-login: login payload refused: longer than %zu bytes\n", kMaxLoginPayloadBytes);
+    LogMessage(LogDomain::kLaunch, "login payload refused: longer than %zu bytes", kMaxLoginPayloadBytes);
     return;
   }
 

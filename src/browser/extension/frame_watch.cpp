@@ -1,7 +1,6 @@
 #include "extension/frame_watch.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "browser/channel_socket.h"
 #include "extension/external_object.h"
 #include "extension/shell_link.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void OnLoaded(gpointer data) {
   // could not be read: the completion itself must arrive.
   if (!channel::FitsOneFrame(loaded)) loaded.args.back() = channel::Value::Undefined();
   if (!shell_link::Send(loaded.op, std::move(loaded.args)))
-    std::fprintf(stderr, "quorin web extension: the completion of a document could not be reported\n");
+    LogWarning(LogDomain::kExtension, "the completion of a document could not be reported");
 }
 
 void OnClicked(double id, gpointer data) {

@@ -4,11 +4,11 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
+#include "framework/log.h"
 
 namespace shell_link {
 
@@ -39,8 +39,8 @@ channel::Frame RefuseRequest(const channel::Frame& request) {
 }
 
 void SayRefused(const channel::FrameHead& head) {
-  std::fprintf(stderr, "quorin web extension: a frame from the shell could not be read (%llu bytes); it was passed over\n",
-               static_cast<unsigned long long>(head.total));
+  LogWarning(LogDomain::kExtension, "a frame from the shell could not be read (%llu bytes); it was passed over",
+             static_cast<unsigned long long>(head.total));
 }
 
 // The shell closing the channel is the normal end of the page: nothing is
@@ -95,9 +95,9 @@ bool Connected() {
   if (!link.everConnected || link.callDepth > 0) return false;
   bool back = Open();
   if (back)
-    std::fprintf(stderr, "quorin web extension: the channel to the shell was lost; it is made again\n");
+    LogMessage(LogDomain::kExtension, "the channel to the shell was lost; it is made again");
   else if (!link.lossReported)
-    std::fprintf(stderr, "quorin web extension: the channel to the shell was lost and cannot be made again\n");
+    LogWarning(LogDomain::kExtension, "the channel to the shell was lost and cannot be made again");
   link.lossReported = !back;
   return back;
 }

@@ -15,7 +15,7 @@ namespace shell_link {
 // shell cannot be reached (pages then get no window.external).
 bool Connect(const std::string& socketPath, const std::string& token);
 // The link is open. One that was lost is made again here, the same way
-// (said on stderr): a page never loses window.external for good.
+// (and logged): a page never loses window.external for good.
 bool Connected();
 
 // A request the page waits for. While it waits, whatever the shell sends

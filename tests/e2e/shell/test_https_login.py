@@ -56,7 +56,7 @@ class HttpsLogin(unittest.TestCase):
             with self.subTest(name):
                 self.start(ca_file, served=served)
                 wait_until(lambda: any(r.startswith("!tls") for r in self.demo.requests()), what="a refused handshake")
-                failed = "browser: https://%s/client got no answer" % self.demo.host
+                failed = "https://%s/client got no answer" % self.demo.host
                 wait_until(lambda: failed in self.shell.output(), what="the failed load")
                 # The offline page stands in its place; the page itself never
                 # got to the server, and nothing started.

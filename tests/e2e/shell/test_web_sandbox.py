@@ -10,7 +10,7 @@ from desktop import Display, OperatorDemo, Shell, click_page_login, descendants,
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
-UNSANDBOXED = "browser: the page runs without WebKit's sandbox: "
+UNSANDBOXED = "the page runs without WebKit's sandbox: "
 
 
 def namespace(pid, kind):
@@ -67,7 +67,7 @@ class WebSandbox(unittest.TestCase):
                 web = self.web_process()
                 self.assertEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
                 self.log_in_by_page()
-                lines = [line for line in self.shell.output().splitlines() if line.startswith(UNSANDBOXED)]
+                lines = [line for line in self.shell.output().splitlines() if UNSANDBOXED in line]
                 self.assertEqual(len(lines), 1, self.shell.output())
                 self.assertIn(reason, lines[0])
                 self.doCleanups()

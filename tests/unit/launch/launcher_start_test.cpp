@@ -264,8 +264,8 @@ TEST_F(LauncherStartTest, DirectoryNameThatIsNotUtf8) {
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
 }
 
-// A Windows launcher ("MZ") with no wine on the PATH: one line on stderr
-// names what to install, then the failure box and the quit.
+// A Windows launcher ("MZ") with no wine on the PATH: one warning names
+// what to install, then the failure box and the quit.
 TEST_F(LauncherStartTest, WindowsLauncherWithoutWineFailsWithAHint) {
   TempDir emptyBin;
   ScopedEnvironment path("PATH", emptyBin.Path().c_str());
@@ -275,7 +275,11 @@ TEST_F(LauncherStartTest, WindowsLauncherWithoutWineFailsWithAHint) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("needs wine"), std::string::npos) << errors;
   EXPECT_NE(errors.find("apt install wine"), std::string::npos) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  // GLib sets a warning apart with an empty line before it.
+  std::istringstream lines(errors);
+  int said = 0;
+  for (std::string line; std::getline(lines, line);) said += !line.empty();
+  EXPECT_EQ(said, 1) << errors;
   ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
   EXPECT_EQ(m_backend->MessageBoxes()[0].text, kFailureText);
   EXPECT_EQ(QuitExitCode(), 16);
