@@ -6,7 +6,7 @@ namespace {
 // Often enough that a cancel is seen at once, as the client's progress
 // call-back would see it.
 constexpr auto kPoll = std::chrono::milliseconds(5);
-constexpr auto kLongestWait = std::chrono::seconds(20);
+constexpr auto kLongestWait = std::chrono::seconds(10);
 }  // namespace
 
 HttpTransfer ScriptedTransfer::Transfer() {
@@ -35,6 +35,9 @@ HttpResult ScriptedTransfer::Run(HttpResponseSink& sink) {
   bool begun = sink.Begin(200, result.contentLength, "");
   lock.lock();
   if (!begun) return end(HttpOutcome::stoppedBySink);
+  // A test that lets nothing go for this long has lost track of the
+  // transfer: it ends as the client's stall time-out would end it.
+  auto stallAt = std::chrono::steady_clock::now() + kLongestWait;
   while (m_delivered < m_body.size()) {
     if (m_allowed > m_delivered) {
       size_t from = m_delivered, size = m_allowed - m_delivered;
@@ -44,12 +47,14 @@ HttpResult ScriptedTransfer::Run(HttpResponseSink& sink) {
       if (!taken) return end(HttpOutcome::stoppedBySink);
       m_delivered += size;
       m_changed.notify_all();
+      stallAt = std::chrono::steady_clock::now() + kLongestWait;
       continue;
     }
     lock.unlock();
     bool goOn = sink.KeepGoing();
     lock.lock();
     if (!goOn) return end(HttpOutcome::stoppedBySink);
+    if (std::chrono::steady_clock::now() >= stallAt) return end(HttpOutcome::stalled);
     m_changed.wait_for(lock, kPoll);
   }
   return end(HttpOutcome::complete);

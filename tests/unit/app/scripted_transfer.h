@@ -1,7 +1,8 @@
 // A launcher transfer driven by the test: it announces a body of known
 // size and hands it to the download's sink only as far as the test lets
 // it, asking the sink whether to go on while it waits, as the HTTP client
-// does. The download runs it on its own thread; the test steers it from
+// does, and ending as stalled when the test lets nothing go for a long
+// while. The download runs it on its own thread; the test steers it from
 // the GUI thread.
 #pragma once
 
