@@ -1,66 +1,23 @@
 // The launcher download in the running shell, with the transfer driven by
 // the test: the panel's close and minimise buttons are clicked where a
 // player clicks them, and the confirmation is answered on its own buttons.
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "framework/runtime.h"
 #include "framework/window_query.h"
+#include "launch/launch_test_support.h"
 #include "launch/launcher.h"
 #include "scripted_transfer.h"
 #include "shell_fixture.h"
 
 namespace {
 
-constexpr size_t kFirstPart = 100 * 1024;
 constexpr int kConfirmButton = 1008;
 // Points on the confirmation's visible button frames, in its pixels.
 const CPoint kConfirmAt{60, 80};
 const CPoint kCancelAt{150, 80};
 
-// A launcher that leaves a mark in its working directory, padded to a size
-// that takes a few pieces to arrive.
-std::string LauncherBody() {
-  std::string body = "#!/bin/sh\n: > started\nexit 0\n";
-  body.resize(256 * 1024, '#');
-  return body;
-}
-
 CPoint Middle(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Waits (bounded) for a file the started launcher writes.
-bool AppearsSoon(const std::string& path) {
-  for (int i = 0; i < 1000; ++i) {
-    if (access(path.c_str(), F_OK) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 class ShellDownloadTest : public ShellTest {
  protected:
@@ -68,6 +25,12 @@ class ShellDownloadTest : public ShellTest {
     ShellTest::SetUp();
     appDir = workDir + "/app";
     mkdir(appDir.c_str(), 0755);
+    record = workDir + "/record.json";
+    setenv("QUORIN_TEST_LAUNCHER_RECORD", record.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("QUORIN_TEST_LAUNCHER_RECORD");
+    ShellTest::TearDown();
   }
 
   LaunchSettings Settings() {
@@ -106,14 +69,19 @@ class ShellDownloadTest : public ShellTest {
 
   // Lets the first part arrive; ends the run when it does not.
   bool FirstPartArrives() {
-    if (transfer.SendUpTo(kFirstPart)) return true;
+    if (transfer.SendUpTo(FirstPart())) return true;
     ADD_FAILURE() << "the transfer did not take its first part";
     PostQuitMessage(99);
     return false;
   }
 
+  // About half the launcher: it has begun and is far from done.
+  size_t FirstPart() const { return transfer.Size() / 2; }
+  std::string Launcher() const { return appDir + "/tavrek_launch.exe"; }
+
   std::string appDir;
-  ScriptedTransfer transfer{LauncherBody()};
+  std::string record;  // where the started test launcher writes what it got
+  ScriptedTransfer transfer{ReadFileBytes(TestLauncherProgram())};
   bool confirmationShown = false;
 };
 
@@ -123,12 +91,12 @@ TEST_F(ShellDownloadTest, CloseAsksAndCancellingLetsTheDownloadFinish) {
       if (!FirstPartArrives()) return;
       backend->AdvanceTime(250);  // the display's refresh
       EXPECT_TRUE(Panel()->m_wndDownload.IsWindowVisible());
-      EXPECT_NEAR(Panel()->m_wndDownload.Display().fraction, double(kFirstPart) / transfer.Size(), 1e-6);
+      EXPECT_NEAR(Panel()->m_wndDownload.Display().fraction, double(FirstPart()) / transfer.Size(), 1e-6);
       ClickOn(Panel()->m_btnClose);  // the confirmation's loop takes the next turn
       EXPECT_TRUE(confirmationShown);
       EXPECT_FALSE(QuitPending());
       EXPECT_FALSE(MainDialog()->IsWindowEnabled()) << "other input still waits";
-      EXPECT_TRUE(transfer.SendUpTo(kFirstPart + 1)) << "the download goes on";
+      EXPECT_TRUE(transfer.SendUpTo(FirstPart() + 1)) << "the download goes on";
       transfer.SendAll();
     });
     nestedTurns.push_back(AnswerConfirmation(kCancelAt));
@@ -139,16 +107,19 @@ TEST_F(ShellDownloadTest, CloseAsksAndCancellingLetsTheDownloadFinish) {
   EXPECT_EQ(status, 16);
   EXPECT_EQ(transfer.Calls(), 1);
   EXPECT_EQ(transfer.LastOutcome(), HttpOutcome::complete);
-  EXPECT_EQ(Entries(appDir), std::vector<std::string>{"tavrek_launch.exe"});
-  EXPECT_TRUE(ReadAll(appDir + "/tavrek_launch.exe") == LauncherBody());
-  EXPECT_TRUE(AppearsSoon(workDir + "/started")) << "the launcher was started";
+  EXPECT_EQ(DirectoryEntries(appDir), std::vector<std::string>{"tavrek_launch.exe"});
+  EXPECT_TRUE(ReadFileBytes(Launcher()) == ReadFileBytes(TestLauncherProgram()));
+  EXPECT_EQ(FileMode(Launcher()), 0755u);
+  Json::Value started = WaitForLauncherRecord(record);
+  ASSERT_TRUE(started.isObject()) << "the launcher was not started";
+  EXPECT_EQ(started["argv"][0].asString(), Launcher());
 }
 
 TEST_F(ShellDownloadTest, ConfirmedCloseStopsTheDownloadLeavesNothingAndQuitsWith16) {
   int status = RunShell([&] {
     nestedTurns.push_back([&] {
       if (!FirstPartArrives()) return;
-      std::vector<std::string> during = Entries(appDir);
+      std::vector<std::string> during = DirectoryEntries(appDir);
       EXPECT_EQ(during.size(), 1u);
       EXPECT_EQ(during.empty() ? "" : during[0].substr(0, 27), "tavrek_launch.exe.download-") << "a temporary file";
       ClickOn(Panel()->m_btnClose);
@@ -161,9 +132,9 @@ TEST_F(ShellDownloadTest, ConfirmedCloseStopsTheDownloadLeavesNothingAndQuitsWit
   });
   EXPECT_EQ(status, 16);
   EXPECT_EQ(transfer.LastOutcome(), HttpOutcome::stoppedBySink);
-  EXPECT_EQ(transfer.Delivered(), kFirstPart);
+  EXPECT_EQ(transfer.Delivered(), FirstPart());
   EXPECT_EQ(transfer.Calls(), 1) << "no retry after the close";
-  EXPECT_TRUE(Entries(appDir).empty()) << "neither the launcher nor a temporary file";
+  EXPECT_TRUE(DirectoryEntries(appDir).empty()) << "neither the launcher nor a temporary file";
 }
 
 TEST_F(ShellDownloadTest, MinimiseWorksDuringTheDownloadWhileOtherInputWaits) {
@@ -193,7 +164,7 @@ TEST_F(ShellDownloadTest, MinimiseWorksDuringTheDownloadWhileOtherInputWaits) {
     StartGameWith("", Settings());
   });
   EXPECT_EQ(transfer.LastOutcome(), HttpOutcome::complete);
-  EXPECT_TRUE(AppearsSoon(workDir + "/started"));
+  EXPECT_TRUE(WaitForLauncherRecord(record).isObject()) << "the launcher was not started";
 }
 
 }  // namespace
