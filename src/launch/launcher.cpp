@@ -93,6 +93,7 @@ void StartGameWith(const std::string& args, const LaunchSettings& settings) {
       options.firstRetryPauseMs = settings.firstRetryPauseMs;
       options.progress = &progress;
       options.cancel = &cancel;
+      options.transfer = settings.transfer;
       return FetchLauncher(launcherPath, settings.downloadUrl, settings.limits, options);
     };
     if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "http_client.h"
+#include "launch/launcher_download.h"
 
 constexpr const wchar_t* kLauncherFileName = L"tavrek_launch.exe";
 constexpr const char* kLauncherObjectPath = "/velmar2/quorin_web/tavrek_launch.exe";
@@ -21,6 +22,7 @@ struct LaunchSettings {
   std::string extraCaFile;    // a CA bundle trusted besides the system's, "" for none
   HttpLimits limits;
   int firstRetryPauseMs = 500;
+  HttpTransfer transfer;      // null: HttpGet
 };
 
 // QUORIN_DOWNLOAD_URL from the environment, else the build-time address,

@@ -200,7 +200,8 @@ FetchResult FetchLauncher(const std::string& launcherPath, const std::string& ur
     }
     sink.StartAttempt();
     request.rangeFrom = sink.Kept();
-    HttpResult result = HttpGet(url, limits, sink, 256 * 1024, request);
+    HttpResult result = options.transfer ? options.transfer(url, limits, sink, request)
+                                         : HttpGet(url, limits, sink, 256 * 1024, request);
     if (sink.HasError() || sink.Cancelled()) break;
     if (result.outcome == HttpOutcome::complete && sink.Whole()) {
       if (!options.pin.empty()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "http_client.h"
@@ -12,12 +13,18 @@
 
 class CFileException;
 
+// One GET of the launcher, as HttpGet makes it (the default). Tests put in
+// a transfer of their own to drive a download step by step.
+using HttpTransfer = std::function<HttpResult(const std::string& url, const HttpLimits& limits,
+                                              HttpResponseSink& sink, const HttpRequestOptions& request)>;
+
 struct DownloadOptions {
   std::string pin;          // expected SHA-256 (lower-case hex); "" for none
   std::string extraCaFile;  // CA bundle trusted besides the system's; "" for none
   int firstRetryPauseMs = 500;  // the pause before retry n is this << (n - 1)
   DownloadProgress* progress = nullptr;         // kept up to date when set
   const std::atomic<bool>* cancel = nullptr;    // stops everything when it turns true
+  HttpTransfer transfer;                        // null: HttpGet
 };
 
 struct FetchResult {

@@ -42,10 +42,16 @@ int ShellTest::RunShell(const std::function<void()>& whileRunning) {
       stepsDone = true;
       return;
     }
-    // A loop inside a step (a launcher download runs one) waits for its own
-    // work; the run ends only after the steps.
+    // A loop inside a step (a launcher download runs one) does the test's
+    // turns, then waits for its own work; the run ends only after the steps.
     if (!stepsDone) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (nestedTurns.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+      }
+      std::function<void()> turn = std::move(nestedTurns.front());
+      nestedTurns.pop_front();
+      turn();
       return;
     }
     if (!QuitPending()) PostQuitMessage(16);
@@ -53,6 +59,8 @@ int ShellTest::RunShell(const std::function<void()>& whileRunning) {
   BOOL result = theApp.InitInstance();
   EXPECT_EQ(result, FALSE);
   backend->SetIdleHandler(nullptr);
+  EXPECT_TRUE(nestedTurns.empty()) << nestedTurns.size() << " turns were never taken";
+  nestedTurns.clear();
   int status = theApp.ExitInstance();
   browser = nullptr;
   return status;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,11 @@ class ShellTest : public ::testing::Test {
   CLoginActiveDlg* Panel() const;
   CRect MainRect() const;
   CRect PanelRect() const;
+
+  // What the loops a step runs (a download's, a dialog's) do meanwhile:
+  // each turn on which such a loop would wait takes the next one off the
+  // front. A run that ends with turns left fails.
+  std::deque<std::function<void()>> nestedTurns;
 
   HeadlessBackend* backend = nullptr;
   ScriptedBrowser* browser = nullptr;  // the panel's browser while the shell runs

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "headless_backend.h"
+#include "launch/launcher.h"
 #include "launch/launcher_download.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
@@ -41,10 +42,12 @@ bool Accepts(int port) {
 }
 
 // A CA, a server certificate for 127.0.0.1 signed by it, a CA that signed
-// nothing, and openssl s_server serving dir's files with them.
+// nothing, and openssl s_server serving dir's files with them: as bodies,
+// or, with filesHoldHeaders, as whole responses (status line and headers
+// included).
 class TlsServer {
  public:
-  explicit TlsServer(const std::string& dir) : m_dir(dir) {
+  explicit TlsServer(const std::string& dir, bool filesHoldHeaders = false) : m_dir(dir) {
     const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2";
     WriteFileBytes(dir + "/san.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
     m_ready = Run("cd '" + dir + "' && openssl req -x509 " + key + " -keyout ca.key -out ca.pem -subj /CN=quorin-test-ca") &&
@@ -55,7 +58,7 @@ class TlsServer {
     if (!m_ready) return;
     m_port = UnusedLoopbackPort();
     std::string accept = "127.0.0.1:" + std::to_string(m_port);
-    std::vector<std::string> args{"openssl", "s_server", "-quiet", "-WWW", "-accept", accept,
+    std::vector<std::string> args{"openssl", "s_server", "-quiet", filesHoldHeaders ? "-HTTP" : "-WWW", "-accept", accept,
                                   "-cert", dir + "/server.pem", "-key", dir + "/server.key"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
@@ -122,6 +125,60 @@ TEST(LauncherHttps, TrustedOnlyThroughTheNamedCa) {
     else
       EXPECT_TRUE(DirectoryEntries(appDir.Path()).empty());
   }
+}
+
+// A redirect may take the download from http up to https, where the CA
+// named in QUORIN_CA_FILE vouches for the server; never from https down to
+// http: that is refused at once, without a retry, and leaves nothing.
+TEST(LauncherHttps, RedirectsOnlyUpToHttps) {
+  HeadlessBackend::Install();
+  TempDir serverDir;
+  std::string body(200 * 1024, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 331);
+  LoopbackHttpServer http({{"/plain.exe", Reply(200, body)}});
+  TlsServer https(serverDir.Path(), true);
+  if (!https.Ready()) GTEST_SKIP() << "openssl could not make the certificates or start s_server";
+  WriteFileBytes(serverDir / "tavrek_launch.exe",
+                 "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  WriteFileBytes(serverDir / "down", "HTTP/1.0 302 Found\r\nLocation: " + http.Url("/plain.exe") + "\r\n\r\n");
+  ScriptedReply redirectUp = Reply(302, "");
+  redirectUp.location = https.Url("tavrek_launch.exe");
+  LoopbackHttpServer entry({{"/up", redirectUp}});
+  ScopedEnvironment ca("QUORIN_CA_FILE", https.Ca().c_str());
+
+  HttpLimits limits;
+  limits.connectTimeoutMs = 5000;
+  limits.stallTimeoutMs = 5000;
+  const struct {
+    const char* name;
+    std::string url;
+    bool fetched;
+  } cases[] = {
+      {"http redirected to https", entry.Url("/up"), true},
+      {"https redirected to http", https.Url("down"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir appDir;
+    ScopedEnvironment address("QUORIN_DOWNLOAD_URL", c.url.c_str());
+    LaunchSettings settings = DefaultLaunchSettings();
+    DownloadProgress progress;
+    DownloadOptions options;
+    options.extraCaFile = settings.extraCaFile;
+    options.firstRetryPauseMs = 5;
+    options.progress = &progress;
+    const std::string launcher = appDir / "tavrek_launch.exe";
+    EXPECT_EQ(DownloadLauncher(launcher, settings.downloadUrl, limits, options), c.fetched);
+    if (c.fetched) {
+      EXPECT_TRUE(ReadFileBytes(launcher) == body);
+      EXPECT_EQ(DirectoryEntries(appDir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
+    } else {
+      EXPECT_TRUE(DirectoryEntries(appDir.Path()).empty());
+      EXPECT_EQ(progress.Get().phase, DownloadPhase::failed);
+      EXPECT_EQ(progress.Get().retry, 0) << "a refused redirect is not retried";
+    }
+  }
+  EXPECT_TRUE(http.Requests().empty()) << "the http address behind the https one is never asked";
 }
 
 }  // namespace
