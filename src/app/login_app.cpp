@@ -10,9 +10,14 @@
 #include "panel/custom_occ_manager.h"
 #include "panel/login_active_dlg.h"
 
-CLoginApp::CLoginApp() : CWinApp(nullptr) { m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART; }
+CLoginApp::CLoginApp() : CWinApp(nullptr) {
+  m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
+  SetAppState(this);
+}
 
-CLoginApp::~CLoginApp() = default;
+CLoginApp::~CLoginApp() {
+  if (CurrentAppState() == this) SetAppState(nullptr);
+}
 
 BOOL CLoginApp::InitInstance() {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};

@@ -1,14 +1,14 @@
 // The application object: starts the process-wide services, runs the main
-// window as the one modal run of the process, then tears down.
+// window as the one modal run of the process, then tears down. It owns the
+// state the subsystems share and registers it with them (AppState).
 #pragma once
 
 #include <string>
 
 #include "framework/app.h"
+#include "launch/app_state.h"
 
-class CImpIDispatch;
-
-class CLoginApp : public CWinApp {
+class CLoginApp : public CWinApp, public AppState {
  public:
   CLoginApp();
   ~CLoginApp() override;
@@ -20,6 +20,9 @@ class CLoginApp : public CWinApp {
   CImpIDispatch* m_pImpIDispatch = nullptr;
   // The launcher's argument text (UTF-8), empty until a login sets it.
   std::string m_strLaunchArgs;
+
+  CImpIDispatch* ScriptBridge() override { return m_pImpIDispatch; }
+  std::string& LaunchArgs() override { return m_strLaunchArgs; }
 };
 
 extern CLoginApp theApp;

@@ -1,14 +1,18 @@
 #include "launch/game_start.h"
 
-#include "app/login_app.h"
 #include "launch/app_directory.h"
+#include "launch/app_state.h"
 #include "launch/launcher.h"
 #include "launch/login_result.h"
 #include "text.h"
 
-void SetLaunchArgs(const wchar_t* text) { theApp.m_strLaunchArgs = CW2A(text).str(); }
+void SetLaunchArgs(const wchar_t* text) {
+  if (AppState* state = CurrentAppState()) state->LaunchArgs() = CW2A(text).str();
+}
 
-void StartGame() { StartGameWith(theApp.m_strLaunchArgs, DefaultLaunchSettings()); }
+void StartGame() {
+  if (AppState* state = CurrentAppState()) StartGameWith(state->LaunchArgs(), DefaultLaunchSettings());
+}
 
 void RunLauncher(const wchar_t* args) { RunLauncherIn(GetAppDirectoryPath(), args); }
 

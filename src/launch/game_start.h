@@ -1,6 +1,7 @@
 // The application-wide launch entry points. They keep the launch-argument
-// text in theApp.m_strLaunchArgs and work in the running shell's own
-// directory with the configured download host.
+// text in the application object (app_state.h) and work in the running
+// shell's own directory with the configured download host. Without an
+// application object there is no text to keep, and they do nothing.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 
 #include "framework/log.h"
 #include "framework/text.h"
-#include "panel/login_active_dlg.h"
 
 namespace {
 

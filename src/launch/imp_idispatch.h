@@ -4,8 +4,14 @@
 #pragma once
 
 #include "framework/automation.h"
+#include "framework/text.h"
 
-class CLoginActiveDlg;
+// What the bridge hands the page's login payload to: the login panel.
+class LoginPayloadReceiver {
+ public:
+  virtual ~LoginPayloadReceiver() = default;
+  virtual void OnAppLogin(CString strPayload) = 0;
+};
 
 class CImpIDispatch final : public IDispatch {
  public:
@@ -20,7 +26,7 @@ class CImpIDispatch final : public IDispatch {
                  EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
   int32_t m_cRef = 0;
-  CLoginActiveDlg* m_pLoginActiveDlg = nullptr;
+  LoginPayloadReceiver* m_pLoginActiveDlg = nullptr;
 
   static constexpr DISPID DISPID_APPLOGIN = 10001;
   static constexpr DISPID DISPID_PIQNWG = 12345;

@@ -1,7 +1,8 @@
 #include "login_dlg.h"
 
-#include "app/login_app.h"
+#include "framework/app.h"
 #include "framework/resources.h"
+#include "launch/app_state.h"
 #include "launch/imp_idispatch.h"
 #include "panel/login_active_dlg.h"
 
@@ -30,7 +31,7 @@ BOOL CLoginDlg::OnInitDialog() {
   if (m_pLoginActiveDlg) {
     m_pLoginActiveDlg->Create(kPanelTemplate, this);
     m_pLoginActiveDlg->ShowWindow(SW_SHOWNORMAL);
-    if (theApp.m_pImpIDispatch) theApp.m_pImpIDispatch->m_pLoginActiveDlg = m_pLoginActiveDlg;
+    if (CImpIDispatch* bridge = CurrentScriptBridge()) bridge->m_pLoginActiveDlg = m_pLoginActiveDlg;
   }
 
   ModifyStyle(WS_CAPTION, 0, 0);

@@ -5,10 +5,11 @@
 
 #include "framework/window.h"
 #include "mainwnd/layered_background.h"
+#include "panel/panel_owner.h"
 
 class CLoginActiveDlg;
 
-class CLoginDlg : public CDialogEx {
+class CLoginDlg : public CDialogEx, public PanelOwner {
  public:
   CLoginDlg();
   ~CLoginDlg() override;
@@ -19,6 +20,9 @@ class CLoginDlg : public CDialogEx {
   CLayeredBackground m_background;
 
   enum { IDD = 102 };
+
+  CWnd& OwnerWindow() override { return *this; }
+  BOOL& MainLeads() override { return m_bMainLeads; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

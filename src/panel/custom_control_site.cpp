@@ -1,6 +1,6 @@
 #include "custom_control_site.h"
 
-#include "app/login_app.h"
+#include "launch/app_state.h"
 #include "launch/imp_idispatch.h"
 
 BEGIN_INTERFACE_MAP(CCustomControlSite, COleControlSite)
@@ -60,7 +60,7 @@ HRESULT CCustomControlSite::XDocHostUIHandler::GetDropTarget(IDropTarget*, IDrop
 // The script bridge, the same object every time, with one reference for
 // the caller.
 HRESULT CCustomControlSite::XDocHostUIHandler::GetExternal(IDispatch** ppDispatch) {
-  CImpIDispatch* bridge = theApp.m_pImpIDispatch;
+  CImpIDispatch* bridge = CurrentScriptBridge();
   if (bridge) bridge->AddRef();
   *ppDispatch = bridge;
   return S_OK;

@@ -6,7 +6,6 @@
 #include "framework/hosts.h"
 #include "framework/runtime.h"
 #include "launch/login_result.h"
-#include "mainwnd/login_dlg.h"
 #include "mainwnd/update_layered_tool.h"
 
 namespace {
@@ -28,7 +27,7 @@ const RECT kDownloadBox = {52, 440, 472, 545};
 
 const CRuntimeClass CLoginActiveDlg::classInfo = {"CLoginActiveDlg"};
 
-CLoginActiveDlg::CLoginActiveDlg(CLoginDlg* pMainDlg) : m_clrKey(0x0000FFFF), m_pMainDlg(pMainDlg) {}
+CLoginActiveDlg::CLoginActiveDlg(PanelOwner* pMainDlg) : m_clrKey(0x0000FFFF), m_pMainDlg(pMainDlg) {}
 
 CLoginActiveDlg::~CLoginActiveDlg() {
   if (CurrentDownloadView() == this) SetDownloadView(nullptr);
@@ -73,9 +72,13 @@ BOOL CLoginActiveDlg::OnInitDialog() {
   return TRUE;
 }
 
+CWnd* CLoginActiveDlg::MainWindow() const {
+  return m_pMainDlg && m_pMainDlg->OwnerWindow().m_hWnd ? &m_pMainDlg->OwnerWindow() : nullptr;
+}
+
 void CLoginActiveDlg::BeginDownload() {
   m_bDownloading = true;
-  if (m_pMainDlg && m_pMainDlg->m_hWnd) m_pMainDlg->EnableWindow(FALSE);
+  if (CWnd* main = MainWindow()) main->EnableWindow(FALSE);
   m_wndDownload.ShowWindow(SW_SHOW);
 }
 
@@ -83,7 +86,7 @@ void CLoginActiveDlg::ShowDownload(const DownloadDisplay& display) { m_wndDownlo
 
 void CLoginActiveDlg::EndDownload() {
   m_bDownloading = false;
-  if (m_pMainDlg && m_pMainDlg->m_hWnd) m_pMainDlg->EnableWindow(TRUE);
+  if (CWnd* main = MainWindow()) main->EnableWindow(TRUE);
   m_wndDownload.ShowWindow(SW_HIDE);
 }
 
@@ -97,23 +100,24 @@ void CLoginActiveDlg::InitButtons() {
 }
 
 LRESULT CLoginActiveDlg::OnNcHitTest(CPoint) {
-  if (m_pMainDlg) m_pMainDlg->m_bMainLeads = 0;
+  if (m_pMainDlg) m_pMainDlg->MainLeads() = 0;
   LRESULT hit = Default();
   return hit == HTCLIENT && !m_bDownloading ? HTCAPTION : HTNOWHERE;
 }
 
 void CLoginActiveDlg::OnMove(int, int) {
-  if (!IsWindow(m_hWnd) || !m_pMainDlg || m_pMainDlg->m_bMainLeads || !m_pMainDlg->m_hWnd) return;
+  CWnd* mainWnd = MainWindow();
+  if (!IsWindow(m_hWnd) || !mainWnd || m_pMainDlg->MainLeads()) return;
   CRect panel, main;
   GetWindowRect(&panel);
-  m_pMainDlg->GetWindowRect(&main);
-  m_pMainDlg->MoveWindow(panel.left, panel.top, main.Width(), main.Height(), TRUE);
+  mainWnd->GetWindowRect(&main);
+  mainWnd->MoveWindow(panel.left, panel.top, main.Width(), main.Height(), TRUE);
 }
 
 HBRUSH CLoginActiveDlg::OnCtlColor(CDC*, CWnd*, UINT) { return static_cast<HBRUSH>(m_brKey.m_hObject); }
 
 void CLoginActiveDlg::OnBnClickedMin() {
-  if (m_pMainDlg) m_pMainDlg->ShowWindow(SW_MINIMIZE);
+  if (m_pMainDlg) m_pMainDlg->OwnerWindow().ShowWindow(SW_MINIMIZE);
 }
 
 void CLoginActiveDlg::OnBnClickedClose() {

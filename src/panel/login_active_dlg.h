@@ -14,9 +14,9 @@
 #include "framework/text.h"
 #include "framework/window.h"
 #include "launch/download_watch.h"
+#include "launch/imp_idispatch.h"
+#include "panel/panel_owner.h"
 #include "panel/web_browser2.h"
-
-class CLoginDlg;
 
 // One connection from a link element's events to the panel.
 struct LinkHook {
@@ -26,9 +26,9 @@ struct LinkHook {
   CString strHref;
 };
 
-class CLoginActiveDlg : public CDialogEx, public DownloadView {
+class CLoginActiveDlg : public CDialogEx, public DownloadView, public LoginPayloadReceiver {
  public:
-  explicit CLoginActiveDlg(CLoginDlg* pMainDlg);
+  explicit CLoginActiveDlg(PanelOwner* pMainDlg);
   ~CLoginActiveDlg() override;
 
   static const CRuntimeClass classInfo;
@@ -37,11 +37,11 @@ class CLoginActiveDlg : public CDialogEx, public DownloadView {
   // Disconnects every link hook and empties the map.
   void ClearLinkHooks();
   // The page's login payload (a JSON text), from the script bridge.
-  void OnAppLogin(CString strPayload);
+  void OnAppLogin(CString strPayload) override;
 
   CBrush m_brKey;
   COLORREF m_clrKey;
-  CLoginDlg* m_pMainDlg;
+  PanelOwner* m_pMainDlg;
   CString m_strLoginUrl;
   CWebBrowser2 m_wndBrowser;
   CPngButton m_btnMin;
@@ -63,6 +63,8 @@ class CLoginActiveDlg : public CDialogEx, public DownloadView {
   void OnCancel() override {}
 
   void InitButtons();
+  // The main window while it has one, else null.
+  CWnd* MainWindow() const;
   void OnMove(int x, int y);
   LRESULT OnNcHitTest(CPoint point);
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
