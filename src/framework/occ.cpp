@@ -86,12 +86,6 @@ BOOL COleControlSite::CreateControl(const CLSID& clsid, const DialogItemTemplate
   return TRUE;
 }
 
-HRESULT COleControlSite::XOleClientSite::QueryInterface(REFIID riid, void** ppv) {
-  return m_pOwner->ExternalQueryInterface(&riid, ppv);
-}
-ULONG COleControlSite::XOleClientSite::AddRef() { return m_pOwner->ExternalAddRef(); }
-ULONG COleControlSite::XOleClientSite::Release() { return m_pOwner->ExternalRelease(); }
-
 HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -100,8 +94,6 @@ HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv) {
   AddRef();
   return S_OK;
 }
-ULONG COleControlSite::XEventSink::AddRef() { return m_pOwner->ExternalAddRef(); }
-ULONG COleControlSite::XEventSink::Release() { return m_pOwner->ExternalRelease(); }
 HRESULT COleControlSite::XEventSink::GetTypeInfoCount(UINT* pctinfo) {
   if (pctinfo) *pctinfo = 0;
   return S_OK;
