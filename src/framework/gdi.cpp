@@ -114,9 +114,12 @@ PangoLayout* MakeLayout(cairo_t* cr, HFONT font, const wchar_t* text, int length
   return layout;
 }
 
+// Loaded icons are shared and live as long as the process; the cache is
+// never destroyed, so they stay reachable to the end (also for the leak
+// checker, which runs after static destructors).
 std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*>& IconCache() {
-  static std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*> cache;
-  return cache;
+  static auto* cache = new std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*>;
+  return *cache;
 }
 
 std::vector<CDC*>& TemporaryDcs() {
@@ -212,7 +215,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HGDIOBJ GetStockObject(int which) {
-  static std::map<int, HGDIOBJ> stock;
+  // Stock objects are never deleted: like the icon cache, the table
+  // outlives the static destructors.
+  static auto& stock = *new std::map<int, HGDIOBJ>;
   auto it = stock.find(which);
   if (it != stock.end()) return it->second;
   auto o = std::make_unique<GdiObject>();

@@ -24,7 +24,12 @@ std::map<HWND, COleControlSite*>& SitesByWindow() {
   return sites;
 }
 
-COccManager* g_manager = nullptr;
+// The manager handed to AfxEnableControlContainer, which the framework
+// keeps from then on.
+std::unique_ptr<COccManager>& InstalledManager() {
+  static std::unique_ptr<COccManager> manager;
+  return manager;
+}
 
 COccManager* StandardManager() {
   static COccManager manager;
@@ -156,11 +161,11 @@ BOOL CreateDialogControl(CWnd* dialog, const DialogItemTemplate& item, const REC
 }  // namespace
 
 void AfxEnableControlContainer(COccManager* manager) {
-  g_manager = manager;
+  if (manager != InstalledManager().get()) InstalledManager().reset(manager);
   SetControlContainerHook(CreateDialogControl);
 }
 
-COccManager* AfxGetOccManager() { return g_manager ? g_manager : StandardManager(); }
+COccManager* AfxGetOccManager() { return InstalledManager() ? InstalledManager().get() : StandardManager(); }
 
 HRESULT InvokeControl(HWND host, DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, ...) {
   COleControlSite* site = COleControlSite::FromHostWindow(host);

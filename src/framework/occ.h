@@ -73,7 +73,9 @@ class COccManager {
   virtual COleControlSite* CreateSite(COleControlContainer* container);
 };
 
-// Installs the control-site manager (null: the standard one).
+// Installs the control-site manager (null: the standard one). The
+// framework owns the manager from then on: it lives to the end of the
+// process, or until another one is installed.
 void AfxEnableControlContainer(COccManager* manager = nullptr);
 COccManager* AfxGetOccManager();
 
