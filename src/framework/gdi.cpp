@@ -122,8 +122,10 @@ std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*>& IconCache() {
   return *cache;
 }
 
-std::vector<CDC*>& TemporaryDcs() {
-  static std::vector<CDC*> dcs;
+// Device-context objects made by CDC::FromHandle, deleted when the loop is
+// idle; the list owns them, so those still waiting at exit go with it.
+std::vector<std::unique_ptr<CDC>>& TemporaryDcs() {
+  static std::vector<std::unique_ptr<CDC>> dcs;
   return dcs;
 }
 
@@ -508,17 +510,14 @@ CDC::~CDC() {}
 
 CDC* CDC::FromHandle(HDC hDC) {
   if (!hDC) return nullptr;
-  CDC* dc = new CDC;
+  auto dc = std::make_unique<CDC>();
   dc->m_hDC = hDC;
   dc->m_temporary = true;
-  TemporaryDcs().push_back(dc);
-  return dc;
+  TemporaryDcs().push_back(std::move(dc));
+  return TemporaryDcs().back().get();
 }
 
-void ReleaseTemporaryDCs() {
-  for (CDC* dc : TemporaryDcs()) delete dc;
-  TemporaryDcs().clear();
-}
+void ReleaseTemporaryDCs() { TemporaryDcs().clear(); }
 
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
   if (!object) return nullptr;
