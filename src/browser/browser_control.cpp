@@ -49,11 +49,7 @@ BrowserControl::BrowserControl(IUnknown* clientSite) {
 
 BrowserControl::~BrowserControl() = default;
 
-HRESULT BrowserControl::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
+HRESULT BrowserControl::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 
 HRESULT BrowserControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
@@ -203,11 +199,7 @@ void BrowserControl::FireDocumentComplete(IDispatch* frame, const std::wstring& 
 
 // ---------------------------------------------------------------------------
 
-HRESULT BrowserFrame::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
+HRESULT BrowserFrame::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 
 HRESULT BrowserFrame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids) return E_POINTER;

@@ -9,12 +9,6 @@ namespace {
 constexpr DISPID kDispidTagName = 1;
 constexpr DISPID kDispidHref = 2;
 
-HRESULT NoTypeInfo(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
-
 HRESULT CopyText(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));

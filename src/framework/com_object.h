@@ -61,3 +61,10 @@ class ComObject : public Interfaces... {
 
   ULONG m_ref = 1;
 };
+
+// GetTypeInfoCount of an IDispatch that offers no type information.
+inline HRESULT NoTypeInfo(UINT* pctinfo) {
+  if (!pctinfo) return E_POINTER;
+  *pctinfo = 0;
+  return S_OK;
+}
