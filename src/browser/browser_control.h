@@ -74,8 +74,9 @@ class BrowserControl : public ComObject<IDispatch> {
  private:
   IDocHostUIHandler* m_host = nullptr;
   DWORD m_hostFlags = 0;
-  ComPtr<IDispatch> m_sink;
+  // Destroyed in reverse: the sink is let go before the document.
   ComPtr<HtmlDocument> m_document;
+  ComPtr<IDispatch> m_sink;
 };
 
 // A frame inside the page, as the events name it: an IDispatch whose
