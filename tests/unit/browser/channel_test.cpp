@@ -174,7 +174,7 @@ TEST(Channel, FramesThatCannotBeReadArePassedOverAndAnsweredWhileTheConnectionSt
 
   // Far larger than any frame may be: passing it over must not hold it.
   const uint32_t hugeBody = 200u * 1024 * 1024;
-  const long peakBefore = PeakResidentKiB();
+  [[maybe_unused]] const long peakBefore = PeakResidentKiB();
   std::atomic<bool> done{false};
   std::vector<Frame> replies;
   std::thread peer([&, fd = fds[1]] {
