@@ -33,44 +33,18 @@ bool AddressArgument(const VARIANT& arg, std::wstring* url) {
 
 BrowserControl::BrowserControl(IUnknown* clientSite) {
   if (!clientSite) return;
-  IDocHostUIHandler* handler = nullptr;
-  if (SUCCEEDED(clientSite->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&handler))) && handler) {
-    // The site owns this control and outlives it; holding a count on its
-    // handler would only be given back while the site is being destroyed.
-    handler->Release();
-    m_host = handler;
+  // The site owns this control and outlives it; holding a count on its
+  // handler would only be given back while the site is being destroyed.
+  m_host = ComPtr<IUnknown>(clientSite).Query<IDocHostUIHandler>().Get();
+  if (m_host) {
     DOCHOSTUIINFO info{sizeof(DOCHOSTUIINFO), 0, DOCHOSTUIDBLCLK_DEFAULT, nullptr, nullptr};
     if (SUCCEEDED(m_host->GetHostInfo(&info))) m_hostFlags = info.dwFlags;
   }
 }
 
-BrowserControl::~BrowserControl() {
-  if (m_sink) m_sink->Release();
-  if (m_document) m_document->Release();
-}
+BrowserControl::~BrowserControl() = default;
 
-HRESULT BrowserControl::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
-  *ppv = static_cast<IDispatch*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG BrowserControl::AddRef() { return ++m_ref; }
-
-ULONG BrowserControl::Release() {
-  ULONG left = --m_ref;
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT BrowserControl::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
+HRESULT BrowserControl::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 
 HRESULT BrowserControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
@@ -106,9 +80,8 @@ HRESULT BrowserControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
         return DISP_E_TYPEMISMATCH;
       }
       if (result) VariantInit(result);
-      AddRef();  // the events may lead the site to let go of us
+      ComPtr<BrowserControl> keepAlive(this);  // the events may lead the site to let go of us
       Navigate(url);
-      Release();
       return S_OK;
     }
     case DISPID_DOCUMENT:
@@ -117,8 +90,7 @@ HRESULT BrowserControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
         VariantInit(result);
         if (m_document) {
           result->vt = VT_DISPATCH;
-          result->pdispVal = m_document;
-          m_document->AddRef();
+          result->pdispVal = ComPtr<IDispatch>(m_document).Detach();
         }
       }
       return S_OK;
@@ -129,36 +101,24 @@ HRESULT BrowserControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
   }
 }
 
-void BrowserControl::SetEventSink(IDispatch* sink) {
-  if (sink) sink->AddRef();
-  IDispatch* old = m_sink;
-  m_sink = sink;
-  if (old) old->Release();
-}
+void BrowserControl::SetEventSink(IDispatch* sink) { m_sink = ComPtr<IDispatch>(sink); }
 
 void BrowserControl::DetachSite() {
   m_host = nullptr;
   SetEventSink(nullptr);
 }
 
-void BrowserControl::SetCurrentDocument(HtmlDocument* doc) {
-  HtmlDocument* old = m_document;
-  m_document = doc;
-  if (old) old->Release();
-}
+void BrowserControl::SetCurrentDocument(ComPtr<HtmlDocument> doc) { m_document = std::move(doc); }
 
 void BrowserControl::FireEvent(DISPID id, VARIANT* argsLastFirst, UINT count) {
   if (!m_sink) return;
-  IDispatch* sink = m_sink;
-  sink->AddRef();
-  AddRef();  // the handler may lead the site to release us
+  ComPtr<BrowserControl> keepAlive(this);  // the handler may lead the site to release us
+  ComPtr<IDispatch> sink = m_sink;
   DISPPARAMS params{argsLastFirst, nullptr, count, 0};
   VARIANT result;
   VariantInit(&result);
   sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
   VariantClear(&result);
-  sink->Release();
-  Release();
 }
 
 namespace {
@@ -234,26 +194,7 @@ void BrowserControl::FireDocumentComplete(IDispatch* frame, const std::wstring& 
 
 // ---------------------------------------------------------------------------
 
-HRESULT BrowserFrame::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
-  *ppv = static_cast<IDispatch*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG BrowserFrame::Release() {
-  ULONG left = --m_ref;
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT BrowserFrame::GetTypeInfoCount(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
+HRESULT BrowserFrame::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 
 HRESULT BrowserFrame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids) return E_POINTER;

@@ -15,6 +15,8 @@
 
 #include "browser/doc_host_ui_handler.h"
 #include "browser/html_document.h"
+#include "framework/com_object.h"
+#include "framework/com_ptr.h"
 #include "framework/occ.h"
 
 constexpr DISPID DISPID_NAVIGATE = 104;
@@ -24,11 +26,8 @@ constexpr DISPID DISPID_BEFORENAVIGATE2 = 250;
 constexpr DISPID DISPID_NAVIGATECOMPLETE2 = 252;
 constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
-class BrowserControl : public IDispatch {
+class BrowserControl : public ComObject<IDispatch> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override;
   // "Navigate" -> 104, "Document" -> 203, "LocationURL" -> 211.
@@ -48,7 +47,7 @@ class BrowserControl : public IDispatch {
 
   virtual void Navigate(const std::wstring& url) = 0;
   // The top-level document (borrowed), null before the first one.
-  HtmlDocument* CurrentDocument() const { return m_document; }
+  HtmlDocument* CurrentDocument() const { return m_document.Get(); }
   // The host handler the site gave, null without one.
   IDocHostUIHandler* HostHandler() const { return m_host; }
   // The GetHostInfo flags the host answered (0 without a host).
@@ -59,7 +58,7 @@ class BrowserControl : public IDispatch {
   // information. The handler lives as long as its site, which owns this
   // control, so it is not counted.
   explicit BrowserControl(IUnknown* clientSite);
-  virtual ~BrowserControl();
+  ~BrowserControl() override;
 
   // The events, with the address as VT_BSTR behind a VARIANT reference.
   // frame: the top-level browser (this) or a frame object. Answers true
@@ -67,28 +66,24 @@ class BrowserControl : public IDispatch {
   bool FireBeforeNavigate2(IDispatch* frame, const std::wstring& url, const std::wstring& targetFrame);
   void FireNavigateComplete2(IDispatch* frame, const std::wstring& url);
   void FireDocumentComplete(IDispatch* frame, const std::wstring& url);
-  // Makes doc the top-level document (takes its reference; null clears).
-  void SetCurrentDocument(HtmlDocument* doc);
+  // Makes doc the top-level document (null clears).
+  void SetCurrentDocument(ComPtr<HtmlDocument> doc);
   // Hands one event to the sink, if any; the arguments travel last first.
   void FireEvent(DISPID id, VARIANT* argsLastFirst, UINT count);
 
  private:
-
-  ULONG m_ref = 1;
   IDocHostUIHandler* m_host = nullptr;
   DWORD m_hostFlags = 0;
-  IDispatch* m_sink = nullptr;
-  HtmlDocument* m_document = nullptr;
+  // Destroyed in reverse: the sink is let go before the document.
+  ComPtr<HtmlDocument> m_document;
+  ComPtr<IDispatch> m_sink;
 };
 
 // A frame inside the page, as the events name it: an IDispatch whose
 // LocationURL (211) is the frame's address.
-class BrowserFrame final : public IDispatch {
+class BrowserFrame final : public ComObject<IDispatch> {
  public:
   explicit BrowserFrame(std::wstring url) : m_url(std::move(url)) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return ++m_ref; }
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -97,8 +92,7 @@ class BrowserFrame final : public IDispatch {
   const std::wstring& Url() const { return m_url; }
 
  private:
-  ~BrowserFrame() = default;
-  ULONG m_ref = 1;
+  ~BrowserFrame() override = default;
   std::wstring m_url;
 };
 

@@ -46,11 +46,8 @@ BrowserControl* CreateBrowserFromModule(IUnknown* clientSite, HWND host) {
 }
 
 HostedControl CreateDeferredBrowser(IUnknown* clientSite, HWND host) {
-  auto* browser = new DeferredBrowser(clientSite, host, &CreateBrowserFromModule);
-  browser->AddRef();  // for the task below
-  CurrentBackend()->AfterFirstFrame([browser] {
-    browser->Load();
-    browser->Release();
-  });
-  return HostBrowserControl(browser);
+  ComPtr<DeferredBrowser> browser = MakeCom<DeferredBrowser>(clientSite, host, &CreateBrowserFromModule);
+  CurrentBackend()->AfterFirstFrame([browser] { browser->Load(); });
+  // The site takes over the creator's reference.
+  return HostBrowserControl(browser.Detach());
 }

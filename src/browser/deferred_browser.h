@@ -31,7 +31,7 @@ class DeferredBrowser final : public BrowserControl {
   // then dropped and the Document stays empty.
   bool Load();
   // The real browser, null before Load() (borrowed).
-  BrowserControl* Real() const { return m_real; }
+  BrowserControl* Real() const { return m_real.Get(); }
   // The site let go (DetachSite): nothing is made any more.
   bool Detached() const { return m_detached; }
 
@@ -55,6 +55,6 @@ class DeferredBrowser final : public BrowserControl {
   bool m_loaded = false;
   bool m_detached = false;
   std::vector<std::wstring> m_queued;  // navigations asked for before Load()
-  BrowserControl* m_real = nullptr;    // one reference
-  EventRelay* m_relay = nullptr;       // the real browser's sink; one reference
+  ComPtr<BrowserControl> m_real;
+  ComPtr<EventRelay> m_relay;  // the real browser's sink
 };

@@ -67,3 +67,5 @@ struct IDocHostUIHandler : IUnknown {
  protected:
   ~IDocHostUIHandler() = default;
 };
+template <>
+inline const IID& IidOf<IDocHostUIHandler>() { return IID_IDocHostUIHandler; }

@@ -5,27 +5,19 @@
 #include <cstdio>
 #include <exception>
 
+#include "framework/com_ptr.h"
 #include "framework/log.h"
 #include "framework/text.h"
 
 namespace {
 
-// The host's external object, held for one operation.
-class ExternalObject {
- public:
-  explicit ExternalObject(IDocHostUIHandler* host) {
-    if (host && FAILED(host->GetExternal(&m_object))) m_object = nullptr;
-  }
-  ~ExternalObject() {
-    if (m_object) m_object->Release();
-  }
-  ExternalObject(const ExternalObject&) = delete;
-  ExternalObject& operator=(const ExternalObject&) = delete;
-  IDispatch* get() const { return m_object; }
-
- private:
-  IDispatch* m_object = nullptr;
-};
+// The host's external object, held for one operation; empty when the host
+// has none.
+ComPtr<IDispatch> ExternalObject(IDocHostUIHandler* host) {
+  IDispatch* external = nullptr;
+  if (!host || FAILED(host->GetExternal(&external))) return nullptr;
+  return ComPtr<IDispatch>::Adopt(external);
+}
 
 std::string HresultText(const char* what, HRESULT hr) {
   char text[96];
@@ -84,18 +76,18 @@ channel::Value VariantToScriptValue(const VARIANT& value) {
 ExternalProperty ReadExternalProperty(IDocHostUIHandler* host, const std::wstring& name) {
   ExternalProperty property;
   try {
-    ExternalObject external(host);
-    if (!external.get()) return property;
+    ComPtr<IDispatch> external = ExternalObject(host);
+    if (!external) return property;
     std::wstring buffer = name;
     LPOLESTR names[1] = {buffer.data()};
     DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = external.get()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr) || id == DISPID_UNKNOWN) return property;
     property.dispid = id;
     VARIANT result;
     VariantInit(&result);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    hr = external.get()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
     if (SUCCEEDED(hr) && result.vt != VT_EMPTY) {
       property.kind = ExternalProperty::Kind::kValue;
       property.value = VariantToScriptValue(result);
@@ -120,15 +112,15 @@ ExternalCallResult CallExternalMethod(IDocHostUIHandler* host, DISPID dispid, co
   // IDispatch takes the arguments last first.
   for (size_t i = 0; i < args.size(); ++i) ScriptValueToVariant(args[i], &variants[args.size() - 1 - i]);
   try {
-    ExternalObject external(host);
-    if (!external.get()) {
+    ComPtr<IDispatch> external = ExternalObject(host);
+    if (!external) {
       outcome.error = "window.external is not available";
     } else {
       DISPPARAMS params{variants.empty() ? nullptr : variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
       VARIANT result;
       VariantInit(&result);
       UINT argError = 0;
-      HRESULT hr = external.get()->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+      HRESULT hr = external->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
                                           nullptr, &argError);
       if (SUCCEEDED(hr)) {
         outcome.ok = true;

@@ -9,12 +9,6 @@ namespace {
 constexpr DISPID kDispidTagName = 1;
 constexpr DISPID kDispidHref = 2;
 
-HRESULT NoTypeInfo(UINT* pctinfo) {
-  if (!pctinfo) return E_POINTER;
-  *pctinfo = 0;
-  return S_OK;
-}
-
 HRESULT CopyText(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -31,25 +25,11 @@ bool PositionOf(const VARIANT& v, long long* position) {
   }
 }
 
-// The IUnknown and (empty) IDispatch parts of a small counted object that
-// offers one interface besides IDispatch.
+// The (empty) IDispatch part of a small object that offers one interface
+// besides IDispatch.
 template <class Interface>
-class SingleInterfaceObject : public Interface {
+class DispatchlessObject : public ComObject<Interface> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDispatch && riid != m_iid) return E_NOINTERFACE;
-    *ppv = static_cast<Interface*>(this);
-    this->AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_ref; }
-  ULONG Release() override {
-    ULONG left = --m_ref;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetTypeInfoCount(UINT* pctinfo) override { return NoTypeInfo(pctinfo); }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID, DISPID* ids) override {
@@ -59,23 +39,11 @@ class SingleInterfaceObject : public Interface {
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-
- protected:
-  explicit SingleInterfaceObject(const IID& iid) : m_iid(iid) {}
-  virtual ~SingleInterfaceObject() = default;
-
- private:
-  const IID& m_iid;
-  ULONG m_ref = 1;
 };
 
-class ElementCollection final : public SingleInterfaceObject<IHTMLElementCollection> {
+class ElementCollection final : public DispatchlessObject<IHTMLElementCollection> {
  public:
-  explicit ElementCollection(std::vector<HtmlElement*> elements)
-      : SingleInterfaceObject(IID_IHTMLElementCollection), m_elements(std::move(elements)) {
-    for (HtmlElement* e : m_elements) e->AddRef();
-  }
-
+  explicit ElementCollection(const std::vector<HtmlElement*>& elements) : m_elements(elements.begin(), elements.end()) {}
 
   HRESULT get_length(long* p) override {
     if (!p) return E_POINTER;
@@ -88,37 +56,20 @@ class ElementCollection final : public SingleInterfaceObject<IHTMLElementCollect
     long long position;
     if (!PositionOf(name, &position)) return E_INVALIDARG;
     if (position < 0 || static_cast<unsigned long long>(position) >= m_elements.size()) return S_OK;
-    HtmlElement* element = m_elements[static_cast<size_t>(position)];
-    *pdisp = static_cast<IHTMLElement*>(element);
-    element->AddRef();
+    ComPtr<IHTMLElement> element = m_elements[static_cast<size_t>(position)];
+    *pdisp = element.Detach();
     return S_OK;
   }
 
  private:
-  ~ElementCollection() override {
-    for (HtmlElement* e : m_elements) e->Release();
-  }
-  std::vector<HtmlElement*> m_elements;
+  ~ElementCollection() override = default;
+  std::vector<ComPtr<HtmlElement>> m_elements;
 };
 
-class ElementEventsPoint final : public IConnectionPoint {
+class ElementEventsPoint final : public ComObject<IConnectionPoint> {
  public:
-  explicit ElementEventsPoint(HtmlElement* element) : m_element(element) { m_element->AddRef(); }
+  explicit ElementEventsPoint(HtmlElement* element) : m_element(element) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IConnectionPoint) return E_NOINTERFACE;
-    *ppv = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_ref; }
-  ULONG Release() override {
-    ULONG left = --m_ref;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetConnectionInterface(IID* pIID) override {
     if (!pIID) return E_POINTER;
     *pIID = DIID_HTMLElementEvents2;
@@ -126,8 +77,7 @@ class ElementEventsPoint final : public IConnectionPoint {
   }
   HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override {
     if (!ppCPC) return E_POINTER;
-    *ppCPC = static_cast<IConnectionPointContainer*>(m_element);
-    m_element->AddRef();
+    *ppCPC = ComPtr<IConnectionPointContainer>(m_element).Detach();
     return S_OK;
   }
   HRESULT Advise(IUnknown* sink, DWORD* cookie) override { return m_element->Connect(sink, cookie); }
@@ -135,30 +85,25 @@ class ElementEventsPoint final : public IConnectionPoint {
   HRESULT EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 
  private:
-  ~ElementEventsPoint() { m_element->Release(); }
-  ULONG m_ref = 1;
-  HtmlElement* m_element;
+  ~ElementEventsPoint() override = default;
+  ComPtr<HtmlElement> m_element;
 };
 
-class EventObject final : public SingleInterfaceObject<IHTMLEventObj> {
+class EventObject final : public DispatchlessObject<IHTMLEventObj> {
  public:
-  EventObject(std::wstring type, HtmlElement* source)
-      : SingleInterfaceObject(IID_IHTMLEventObj), m_type(std::move(type)), m_source(source) {
-    m_source->AddRef();
-  }
+  EventObject(std::wstring type, HtmlElement* source) : m_type(std::move(type)), m_source(source) {}
 
   HRESULT get_type(BSTR* p) override { return CopyText(m_type, p); }
   HRESULT get_srcElement(IHTMLElement** p) override {
     if (!p) return E_POINTER;
-    *p = m_source;
-    m_source->AddRef();
+    *p = ComPtr<IHTMLElement>(m_source).Detach();
     return S_OK;
   }
 
  private:
-  ~EventObject() override { m_source->Release(); }
+  ~EventObject() override = default;
   std::wstring m_type;
-  HtmlElement* m_source;
+  ComPtr<HtmlElement> m_source;
 };
 
 }  // namespace
@@ -167,31 +112,12 @@ class EventObject final : public SingleInterfaceObject<IHTMLEventObj> {
 
 HtmlElement::HtmlElement(const ElementInfo& info) : m_info(info) {}
 
-HtmlElement::~HtmlElement() {
-  for (auto& entry : m_sinks) entry.second->Release();
-}
-
 HRESULT HtmlElement::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHTMLElement)
-    *ppv = static_cast<IHTMLElement*>(this);
-  else if (riid == IID_IHTMLAnchorElement && m_info.anchor)
-    *ppv = static_cast<IHTMLAnchorElement*>(this);
-  else if (riid == IID_IConnectionPointContainer)
-    *ppv = static_cast<IConnectionPointContainer*>(this);
-  else
+  if (ppv && riid == IID_IHTMLAnchorElement && !m_info.anchor) {
+    *ppv = nullptr;
     return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG HtmlElement::AddRef() { return ++m_ref; }
-
-ULONG HtmlElement::Release() {
-  ULONG left = --m_ref;
-  if (left == 0) delete this;
-  return left;
+  }
+  return ComObject::QueryInterface(riid, ppv);
 }
 
 HRESULT HtmlElement::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
@@ -236,7 +162,7 @@ HRESULT HtmlElement::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
   if (!ppCP) return E_POINTER;
   *ppCP = nullptr;
   if (riid != DIID_HTMLElementEvents2) return CONNECT_E_NOCONNECTION;
-  *ppCP = new ElementEventsPoint(this);
+  *ppCP = MakeCom<ElementEventsPoint>(this).Detach();
   return S_OK;
 }
 
@@ -244,15 +170,13 @@ HRESULT HtmlElement::Connect(IUnknown* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_POINTER;
   *cookie = 0;
   // A sink may answer the event interface itself or only plain IDispatch.
-  IDispatch* dispatch = nullptr;
-  if (FAILED(sink->QueryInterface(DIID_HTMLElementEvents2, reinterpret_cast<void**>(&dispatch))) || !dispatch) {
-    dispatch = nullptr;
-    if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
-      return CONNECT_E_CANNOTCONNECT;
-  }
+  ComPtr<IUnknown> unknown(sink);
+  ComPtr<IDispatch> dispatch = unknown.Query<IDispatch>(DIID_HTMLElementEvents2);
+  if (!dispatch) dispatch = unknown.Query<IDispatch>();
+  if (!dispatch) return CONNECT_E_CANNOTCONNECT;
   DWORD given = m_nextCookie++;
   if (m_nextCookie == 0) m_nextCookie = 1;
-  m_sinks[given] = dispatch;
+  m_sinks[given] = std::move(dispatch);
   *cookie = given;
   return S_OK;
 }
@@ -260,9 +184,9 @@ HRESULT HtmlElement::Connect(IUnknown* sink, DWORD* cookie) {
 HRESULT HtmlElement::Disconnect(DWORD cookie) {
   auto found = m_sinks.find(cookie);
   if (found == m_sinks.end()) return CONNECT_E_NOCONNECTION;
-  IDispatch* sink = found->second;
+  // Out of the list before the release, which may run the sink's code.
+  ComPtr<IDispatch> sink = std::move(found->second);
   m_sinks.erase(found);
-  sink->Release();
   return S_OK;
 }
 
@@ -270,56 +194,29 @@ void HtmlElement::Update(const ElementInfo& info) { m_info = info; }
 
 void HtmlElement::FireClick() {
   if (m_sinks.empty()) return;
-  AddRef();  // a sink may drop the last outside reference
+  ComPtr<HtmlElement> keepAlive(this);  // a sink may drop the last outside reference
   // Sinks may connect or disconnect while being called: call the ones
   // connected now, each kept alive for its call.
-  std::vector<IDispatch*> sinks;
-  for (auto& entry : m_sinks) {
-    entry.second->AddRef();
-    sinks.push_back(entry.second);
-  }
-  auto* event = new EventObject(L"click", this);
-  for (IDispatch* sink : sinks) {
+  std::vector<ComPtr<IDispatch>> sinks;
+  for (auto& entry : m_sinks) sinks.push_back(entry.second);
+  ComPtr<EventObject> event = MakeCom<EventObject>(L"click", this);
+  for (const ComPtr<IDispatch>& sink : sinks) {
     VARIANT arg;
     VariantInit(&arg);
     arg.vt = VT_DISPATCH;
-    arg.pdispVal = event;
+    arg.pdispVal = event.Get();
     DISPPARAMS params{&arg, nullptr, 1, 0};
     VARIANT result;
     VariantInit(&result);
     sink->Invoke(DISPID_HTMLELEMENTEVENTS2_ONCLICK, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
                  nullptr, nullptr);
     VariantClear(&result);
-    sink->Release();
   }
-  event->Release();
-  Release();
 }
 
 // ---------------------------------------------------------------------------
 
 HtmlDocument::HtmlDocument(std::wstring url, std::string serial) : m_url(std::move(url)), m_serial(std::move(serial)) {}
-
-HtmlDocument::~HtmlDocument() {
-  for (auto& entry : m_byId) entry.second->Release();
-}
-
-HRESULT HtmlDocument::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IDispatch && riid != IID_IHTMLDocument2) return E_NOINTERFACE;
-  *ppv = static_cast<IHTMLDocument2*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG HtmlDocument::AddRef() { return ++m_ref; }
-
-ULONG HtmlDocument::Release() {
-  ULONG left = --m_ref;
-  if (left == 0) delete this;
-  return left;
-}
 
 HRESULT HtmlDocument::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 HRESULT HtmlDocument::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
@@ -333,7 +230,7 @@ HRESULT HtmlDocument::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, 
 
 HRESULT HtmlDocument::get_all(IHTMLElementCollection** p) {
   if (!p) return E_POINTER;
-  *p = new ElementCollection(m_order);
+  *p = MakeCom<ElementCollection>(m_order).Detach();
   return S_OK;
 }
 
@@ -346,11 +243,10 @@ void HtmlDocument::SetElements(const std::vector<ElementInfo>& elements) {
     auto found = m_byId.find(info.id);
     HtmlElement* element;
     if (found != m_byId.end()) {
-      element = found->second;
+      element = found->second.Get();
       element->Update(info);
     } else {
-      element = new HtmlElement(info);
-      m_byId[info.id] = element;
+      element = (m_byId[info.id] = MakeCom<HtmlElement>(info)).Get();
     }
     order.push_back(element);
   }
@@ -359,7 +255,7 @@ void HtmlDocument::SetElements(const std::vector<ElementInfo>& elements) {
 
 HtmlElement* HtmlDocument::ElementById(uint64_t id) const {
   auto found = m_byId.find(id);
-  return found == m_byId.end() ? nullptr : found->second;
+  return found == m_byId.end() ? nullptr : found->second.Get();
 }
 
 bool HtmlDocument::DispatchClick(uint64_t id) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "browser/html_interfaces.h"
+#include "framework/com_object.h"
+#include "framework/com_ptr.h"
 
 // One element as a browser reports it. Ids are unique within a document
 // and stay with the element, so a refreshed list keeps element identity.
@@ -21,13 +23,12 @@ struct ElementInfo {
   std::wstring href;  // anchors only; empty when the link has no address
 };
 
-class HtmlElement final : public IHTMLElement, public IHTMLAnchorElement, public IConnectionPointContainer {
+class HtmlElement final : public ComObject<IHTMLElement, IHTMLAnchorElement, IConnectionPointContainer> {
  public:
   explicit HtmlElement(const ElementInfo& info);
 
+  // IHTMLAnchorElement only for links.
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override;
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -49,23 +50,19 @@ class HtmlElement final : public IHTMLElement, public IHTMLAnchorElement, public
   HRESULT Disconnect(DWORD cookie);
 
  private:
-  ~HtmlElement();
+  ~HtmlElement() override = default;
 
-  ULONG m_ref = 1;
   ElementInfo m_info;
   DWORD m_nextCookie = 1;
-  std::map<DWORD, IDispatch*> m_sinks;  // one reference each
+  std::map<DWORD, ComPtr<IDispatch>> m_sinks;
 };
 
-class HtmlDocument final : public IHTMLDocument2 {
+class HtmlDocument final : public ComObject<IHTMLDocument2> {
  public:
   // A new document (one reference) for the address; serial tells
   // documents of the same browser apart.
   HtmlDocument(std::wstring url, std::string serial);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override;
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID, DISPID* ids) override;
@@ -86,11 +83,10 @@ class HtmlDocument final : public IHTMLDocument2 {
   HtmlElement* ElementById(uint64_t id) const;
 
  private:
-  ~HtmlDocument();
+  ~HtmlDocument() override = default;
 
-  ULONG m_ref = 1;
   std::wstring m_url;
   std::string m_serial;
-  std::vector<HtmlElement*> m_order;           // current list, borrowed from m_byId
-  std::map<uint64_t, HtmlElement*> m_byId;     // one reference each
+  std::vector<HtmlElement*> m_order;              // current list, borrowed from m_byId
+  std::map<uint64_t, ComPtr<HtmlElement>> m_byId;
 };

@@ -22,6 +22,8 @@ struct IHTMLElement : IDispatch {
  protected:
   ~IHTMLElement() = default;
 };
+template <>
+inline const IID& IidOf<IHTMLElement>() { return IID_IHTMLElement; }
 
 struct IHTMLElementCollection : IDispatch {
   virtual HRESULT get_length(long* p) = 0;
@@ -32,6 +34,8 @@ struct IHTMLElementCollection : IDispatch {
  protected:
   ~IHTMLElementCollection() = default;
 };
+template <>
+inline const IID& IidOf<IHTMLElementCollection>() { return IID_IHTMLElementCollection; }
 
 struct IHTMLDocument2 : IDispatch {
   virtual HRESULT get_all(IHTMLElementCollection** p) = 0;
@@ -40,6 +44,8 @@ struct IHTMLDocument2 : IDispatch {
  protected:
   ~IHTMLDocument2() = default;
 };
+template <>
+inline const IID& IidOf<IHTMLDocument2>() { return IID_IHTMLDocument2; }
 
 struct IHTMLAnchorElement : IDispatch {
   // The resolved link address; empty when the link has none.
@@ -48,6 +54,8 @@ struct IHTMLAnchorElement : IDispatch {
  protected:
   ~IHTMLAnchorElement() = default;
 };
+template <>
+inline const IID& IidOf<IHTMLAnchorElement>() { return IID_IHTMLAnchorElement; }
 
 struct IHTMLEventObj : IDispatch {
   virtual HRESULT get_type(BSTR* p) = 0;           // "click"
@@ -56,3 +64,5 @@ struct IHTMLEventObj : IDispatch {
  protected:
   ~IHTMLEventObj() = default;
 };
+template <>
+inline const IID& IidOf<IHTMLEventObj>() { return IID_IHTMLEventObj; }

@@ -12,14 +12,13 @@ void ScriptedBrowser::Navigate(const std::wstring& url) { m_pending.push_back(ur
 
 size_t ScriptedBrowser::DeliverPending() {
   size_t played = 0;
-  AddRef();  // a handler may lead the site to let go of us
+  ComPtr<ScriptedBrowser> keepAlive(this);  // a handler may lead the site to let go of us
   while (!m_pending.empty()) {
     std::wstring url = m_pending.front();
     m_pending.pop_front();
     Load(url);
     ++played;
   }
-  Release();
   return played;
 }
 
@@ -31,7 +30,7 @@ void ScriptedBrowser::Load(const std::wstring& url) {
   auto known = m_pages.find(url);
   if (known != m_pages.end()) page = known->second;
 
-  auto* document = new HtmlDocument(url, std::to_string(++m_documentSerial));
+  ComPtr<HtmlDocument> document = MakeCom<HtmlDocument>(url, std::to_string(++m_documentSerial));
   std::vector<ElementInfo> elements;
   for (const ScriptedElement& e : page.elements) {
     ElementInfo info;
@@ -42,28 +41,25 @@ void ScriptedBrowser::Load(const std::wstring& url) {
     elements.push_back(info);
   }
   document->SetElements(elements);
-  SetCurrentDocument(document);
+  SetCurrentDocument(std::move(document));
   FireNavigateComplete2(this, url);
 
   for (const std::wstring& frameUrl : page.frames) {
-    auto* frame = new BrowserFrame(frameUrl);
-    if (!FireBeforeNavigate2(frame, frameUrl, L"")) {
-      FireNavigateComplete2(frame, frameUrl);
-      FireDocumentComplete(frame, frameUrl);
+    ComPtr<BrowserFrame> frame = MakeCom<BrowserFrame>(frameUrl);
+    if (!FireBeforeNavigate2(frame.Get(), frameUrl, L"")) {
+      FireNavigateComplete2(frame.Get(), frameUrl);
+      FireDocumentComplete(frame.Get(), frameUrl);
     }
-    frame->Release();
   }
   FireDocumentComplete(this, url);
 }
 
 bool ScriptedBrowser::ClickElement(size_t position) {
   HtmlDocument* document = CurrentDocument();
-  HtmlElement* element = document ? document->ElementAt(position) : nullptr;
+  ComPtr<HtmlElement> element(document ? document->ElementAt(position) : nullptr);
   if (!element) return false;
-  element->AddRef();
   element->FireClick();
   if (element->Info().anchor && !element->Info().href.empty()) Navigate(element->Info().href);
-  element->Release();
   return true;
 }
 

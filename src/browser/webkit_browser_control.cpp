@@ -168,7 +168,6 @@ WebKitBrowserControl::~WebKitBrowserControl() {
     g_signal_handlers_disconnect_by_data(m_network, this);
     g_object_unref(m_network);
   }
-  for (auto& entry : m_frames) entry.second->Release();
   m_frames.clear();
   if (m_view) {
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -237,7 +236,7 @@ gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
   }
   std::wstring url = Wide(uri);
   std::wstring target = Wide(webkit_navigation_action_get_frame_name(action));
-  control->AddRef();
+  ComPtr<WebKitBrowserControl> keepAlive(control);
   // What the web process sent before it asked for this navigation (the
   // completion of the document that starts it, say) comes first.
   control->m_server.Drain();
@@ -245,7 +244,6 @@ gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
   // so the event names the browser itself.
   bool cancelled = control->FireBeforeNavigate2(control, url, target);
   if (cancelled) webkit_policy_decision_ignore(decision);
-  control->Release();
   return cancelled ? TRUE : FALSE;
 }
 
@@ -287,7 +285,7 @@ channel::Frame WebKitBrowserControl::OnExtensionRequest(const channel::Frame& re
     if (request.op == channel::kClick) return Reply(channel::kReplyDone);
     return Reply(channel::kReplyError, {channel::Value::String("no window.external on this page")});
   }
-  AddRef();  // what the request leads to may make the site let go of us
+  ComPtr<WebKitBrowserControl> keepAlive(this);  // what the request leads to may make the site let go of us
   channel::Frame reply = Reply(channel::kReplyError, {channel::Value::String("malformed request")});
   std::string text;
   int64_t number = 0;
@@ -305,38 +303,30 @@ channel::Frame WebKitBrowserControl::OnExtensionRequest(const channel::Frame& re
     reply = result.ok ? Reply(channel::kReplyValue, {result.value})
                       : Reply(channel::kReplyError, {channel::Value::String(result.error)});
   } else if (request.op == channel::kClick && TakeString(request, 0, &text) && TakeInt(request, 1, &number)) {
-    HtmlDocument* document = CurrentDocument();
-    if (document && document->Serial() == text) {
-      document->AddRef();
-      document->DispatchClick(static_cast<uint64_t>(number));
-      document->Release();
-    }
+    ComPtr<HtmlDocument> document(CurrentDocument());
+    if (document && document->Serial() == text) document->DispatchClick(static_cast<uint64_t>(number));
     reply = Reply(channel::kReplyDone);
   } else if (request.op != channel::kGet && request.op != channel::kCall && request.op != channel::kClick) {
     reply = Reply(channel::kReplyError, {channel::Value::String("unknown request " + request.op)});
   }
-  Release();
   return reply;
 }
 
 void WebKitBrowserControl::OnExtensionEvent(const channel::Frame& event) {
-  AddRef();
+  ComPtr<WebKitBrowserControl> keepAlive(this);
   if (event.op == channel::kNavigated)
     OnNavigated(event);
   else if (event.op == channel::kLoaded)
     OnLoaded(event);
-  Release();
 }
 
-IDispatch* WebKitBrowserControl::FrameObject(bool topLevel, int64_t frameId, const std::wstring& url) {
-  if (topLevel) return this;
-  auto found = m_frames.find(frameId);
-  if (found != m_frames.end()) {
-    found->second->SetUrl(url);
-    return found->second;
-  }
-  auto* frame = new BrowserFrame(url);
-  m_frames[frameId] = frame;
+ComPtr<IDispatch> WebKitBrowserControl::FrameObject(bool topLevel, int64_t frameId, const std::wstring& url) {
+  if (topLevel) return ComPtr<IDispatch>(this);
+  ComPtr<BrowserFrame>& frame = m_frames[frameId];
+  if (frame)
+    frame->SetUrl(url);
+  else
+    frame = MakeCom<BrowserFrame>(url);
   return frame;
 }
 
@@ -349,16 +339,12 @@ void WebKitBrowserControl::OnNavigated(const channel::Frame& event) {
   std::wstring address = WidenText(e.url);
   if (topLevel) {
     // A new page: its frames start afresh.
-    for (auto& entry : m_frames) entry.second->Release();
     m_frames.clear();
-    SetCurrentDocument(new HtmlDocument(address, serial));
+    SetCurrentDocument(MakeCom<HtmlDocument>(address, serial));
   } else if (!CurrentDocument() || CurrentDocument()->Serial() != serial) {
     return;  // a frame of a page that is gone
   }
-  IDispatch* frame = FrameObject(topLevel, e.frameId, address);
-  frame->AddRef();
-  FireNavigateComplete2(frame, address);
-  frame->Release();
+  FireNavigateComplete2(FrameObject(topLevel, e.frameId, address).Get(), address);
 }
 
 void WebKitBrowserControl::OnLoaded(const channel::Frame& event) {
@@ -370,10 +356,7 @@ void WebKitBrowserControl::OnLoaded(const channel::Frame& event) {
   std::vector<ElementInfo> list;
   if (TakeString(event, 4, &elements) && ParseElements(elements, &list)) document->SetElements(list);
   std::wstring address = WidenText(e.url);
-  IDispatch* frame = FrameObject(e.topLevel, e.frameId, address);
-  frame->AddRef();
-  FireDocumentComplete(frame, address);
-  frame->Release();
+  FireDocumentComplete(FrameObject(e.topLevel, e.frameId, address).Get(), address);
 }
 
 bool WebKitBrowserControl::ShowingOfflinePage() const {
@@ -406,15 +389,13 @@ void WebKitBrowserControl::OnOfflinePageRequest(WebKitURISchemeRequest* request,
 }
 
 void WebKitBrowserControl::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* control = static_cast<WebKitBrowserControl*>(self);
-  control->AddRef();
+  ComPtr<WebKitBrowserControl> control(static_cast<WebKitBrowserControl*>(self));
   if (event == WEBKIT_LOAD_STARTED)
     control->m_processEnded = false;
   else if (event == WEBKIT_LOAD_COMMITTED)
     control->OnCommitted();
   else if (event == WEBKIT_LOAD_FINISHED)
     control->OnFinished();
-  control->Release();
 }
 
 void WebKitBrowserControl::OnCommitted() {
@@ -422,7 +403,6 @@ void WebKitBrowserControl::OnCommitted() {
   if (IsOfflinePageAddress(uri)) {
     m_offlineRequested = false;
     m_pageWithoutExtension = false;
-    for (auto& entry : m_frames) entry.second->Release();
     m_frames.clear();
     SetCurrentDocument(nullptr);
     // The failed navigation completes under its own address, as any page
@@ -447,10 +427,9 @@ void WebKitBrowserControl::OnCommitted() {
   m_pageWithoutExtension = m_server.PeerProcessIds().empty();
   if (!m_pageWithoutExtension) return;
   ReportScriptLoginsUnavailable("the web-process extension did not connect (it could not be loaded or could not reach the shell)");
-  for (auto& entry : m_frames) entry.second->Release();
   m_frames.clear();
   std::wstring address = Wide(uri);
-  SetCurrentDocument(new HtmlDocument(address, std::string()));
+  SetCurrentDocument(MakeCom<HtmlDocument>(address, std::string()));
   FireNavigateComplete2(this, address);
 }
 
@@ -497,11 +476,9 @@ gboolean WebKitBrowserControl::OnLoadFailedWithTlsErrors(WebKitWebView*, const c
 
 void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                                   gpointer self) {
-  auto* control = static_cast<WebKitBrowserControl*>(self);
-  control->AddRef();
+  ComPtr<WebKitBrowserControl> control(static_cast<WebKitBrowserControl*>(self));
   control->m_processEnded = true;
   control->m_pageWithoutExtension = false;
-  for (auto& entry : control->m_frames) entry.second->Release();
   control->m_frames.clear();
   control->SetCurrentDocument(nullptr);
   control->m_retryUrl = control->m_homeUrl;
@@ -510,7 +487,6 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
   LogWarning(LogDomain::kBrowser, "the page's process ended (%s); %s", TerminationText(reason),
              reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");
   if (!reload) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
-  control->Release();
 }
 
 GtkWidget* WebKitBrowserControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
@@ -541,18 +517,13 @@ void WebKitBrowserControl::StopTimer() {
 gboolean WebKitBrowserControl::OnScheduleTimer(gpointer self) {
   auto* control = static_cast<WebKitBrowserControl*>(self);
   control->m_scheduleSource = 0;
-  control->AddRef();
+  ComPtr<WebKitBrowserControl> keepAlive(control);
   control->m_schedule.OnTimer();
-  control->Release();
   return G_SOURCE_REMOVE;
 }
 
 BrowserControl* CreateWebKitBrowserControl(IUnknown* clientSite, HWND host) {
   PrepareWebKitEnvironment();
-  auto* control = new WebKitBrowserControl(clientSite, host);
-  if (!control->Init()) {
-    control->Release();
-    return nullptr;
-  }
-  return control;
+  ComPtr<WebKitBrowserControl> control = MakeCom<WebKitBrowserControl>(clientSite, host);
+  return control->Init() ? control.Detach() : nullptr;
 }

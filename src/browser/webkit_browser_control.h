@@ -56,7 +56,7 @@ class WebKitBrowserControl final : public BrowserControl,
   void OnExtensionEvent(const channel::Frame& event) override;
   void OnNavigated(const channel::Frame& event);
   void OnLoaded(const channel::Frame& event);
-  IDispatch* FrameObject(bool topLevel, int64_t frameId, const std::wstring& url);
+  ComPtr<IDispatch> FrameObject(bool topLevel, int64_t frameId, const std::wstring& url);
   bool ShowingOfflinePage() const;
   void ShowOfflinePage(LoadFailure why, int64_t retryInMs);
   void LoadAgain();
@@ -89,7 +89,7 @@ class WebKitBrowserControl final : public BrowserControl,
   ExtensionServer m_server;
   WebKitWebContext* m_context = nullptr;
   WebKitWebView* m_view = nullptr;
-  std::map<int64_t, BrowserFrame*> m_frames;  // frames of the current page, one reference each
+  std::map<int64_t, ComPtr<BrowserFrame>> m_frames;  // frames of the current page
   std::string m_pendingUrl;  // asked for, not yet handed to WebKit
   guint m_loadSource = 0;
 

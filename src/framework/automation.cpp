@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <string>
 
+#include "framework/com_ptr.h"
+
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -172,14 +174,10 @@ const IID IID_IConnectionPoint = {0xb8616035, 0x624f, 0x4934, {0x84, 0x9e, 0x4e,
 
 namespace {
 
-IConnectionPoint* FindPoint(IUnknown* source, REFIID iid) {
-  if (!source) return nullptr;
-  IConnectionPointContainer* container = nullptr;
-  if (FAILED(source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) || !container)
-    return nullptr;
-  IConnectionPoint* point = nullptr;
-  if (FAILED(container->FindConnectionPoint(iid, &point))) point = nullptr;
-  container->Release();
+ComPtr<IConnectionPoint> FindPoint(IUnknown* source, REFIID iid) {
+  ComPtr<IConnectionPointContainer> container = ComPtr<IUnknown>(source).Query<IConnectionPointContainer>();
+  ComPtr<IConnectionPoint> point;
+  if (!container || FAILED(container->FindConnectionPoint(iid, point.Put()))) return nullptr;
   return point;
 }
 
@@ -187,23 +185,21 @@ IConnectionPoint* FindPoint(IUnknown* source, REFIID iid) {
 
 BOOL AfxConnectionAdvise(IUnknown* pUnkSrc, REFIID iid, IUnknown* pUnkSink, BOOL bRefCount, DWORD* pdwCookie) {
   if (!pUnkSink || !pdwCookie) return FALSE;
-  IConnectionPoint* point = FindPoint(pUnkSrc, iid);
+  ComPtr<IConnectionPoint> point = FindPoint(pUnkSrc, iid);
   if (!point) return FALSE;
   BOOL connected = SUCCEEDED(point->Advise(pUnkSink, pdwCookie)) ? TRUE : FALSE;
   if (connected && !bRefCount) pUnkSink->Release();
-  point->Release();
   return connected;
 }
 
 BOOL AfxConnectionUnadvise(IUnknown* pUnkSrc, REFIID iid, IUnknown* pUnkSink, BOOL bRefCount, DWORD dwCookie) {
   if (!pUnkSink) return FALSE;
-  IConnectionPoint* point = FindPoint(pUnkSrc, iid);
+  ComPtr<IConnectionPoint> point = FindPoint(pUnkSrc, iid);
   if (!point) return FALSE;
   // The point releases the sink when it lets go; give back the reference
   // that Advise handed back, or the count would drop below its owner's.
   if (!bRefCount) pUnkSink->AddRef();
   BOOL disconnected = SUCCEEDED(point->Unadvise(dwCookie)) ? TRUE : FALSE;
   if (!disconnected && !bRefCount) pUnkSink->Release();
-  point->Release();
   return disconnected;
 }

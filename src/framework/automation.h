@@ -40,6 +40,12 @@ extern const IID IID_NULL;
 extern const IID IID_IUnknown;   // {00000000-0000-0000-C000-000000000046}
 extern const IID IID_IDispatch;  // {00020400-0000-0000-C000-000000000046}
 
+// The identifier of an interface type, for the templates that query for
+// an interface or answer one (com_ptr.h, com_object.h). Each interface
+// names its own beside its declaration.
+template <class Interface>
+const IID& IidOf() = delete;
+
 struct IUnknown {
   virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
   virtual ULONG AddRef() = 0;
@@ -48,6 +54,8 @@ struct IUnknown {
  protected:
   ~IUnknown() = default;
 };
+template <>
+inline const IID& IidOf<IUnknown>() { return IID_IUnknown; }
 
 struct ITypeInfo;
 struct VARIANT;
@@ -81,6 +89,8 @@ struct IDispatch : IUnknown {
  protected:
   ~IDispatch() = default;
 };
+template <>
+inline const IID& IidOf<IDispatch>() { return IID_IDispatch; }
 
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
@@ -160,6 +170,8 @@ struct IConnectionPointContainer : IUnknown {
  protected:
   ~IConnectionPointContainer() = default;
 };
+template <>
+inline const IID& IidOf<IConnectionPointContainer>() { return IID_IConnectionPointContainer; }
 
 struct IConnectionPoint : IUnknown {
   virtual HRESULT GetConnectionInterface(IID* pIID) = 0;
@@ -172,6 +184,8 @@ struct IConnectionPoint : IUnknown {
  protected:
   ~IConnectionPoint() = default;
 };
+template <>
+inline const IID& IidOf<IConnectionPoint>() { return IID_IConnectionPoint; }
 
 // Connects sink to the connection point for iid of source. With bRefCount
 // FALSE the reference the connection takes on the sink is given back at

@@ -76,9 +76,6 @@ BOOL CCmdTarget::OnEvent(UINT ctrlId, DISPID dispid, DISPPARAMS* params) {
   return FALSE;
 }
 
-HRESULT CCmdTarget::XDispatch::QueryInterface(REFIID riid, void** ppv) { return m_pOwner->ExternalQueryInterface(&riid, ppv); }
-ULONG CCmdTarget::XDispatch::AddRef() { return m_pOwner->ExternalAddRef(); }
-ULONG CCmdTarget::XDispatch::Release() { return m_pOwner->ExternalRelease(); }
 HRESULT CCmdTarget::XDispatch::GetTypeInfoCount(UINT* pctinfo) {
   if (pctinfo) *pctinfo = 0;
   return S_OK;

@@ -58,6 +58,20 @@ struct AFX_EVENTSINKMAP {
   const AFX_EVENTSINKMAP_ENTRY* lpEntries;  // ends with a null invoke
 };
 
+// A nested interface object of a command target (see BEGIN_INTERFACE_PART):
+// it is counted and queried through its owner, so it lives exactly as long
+// as the owner and shares its identity. A part that answers queries
+// differently overrides QueryInterface.
+template <class Interface>
+class CInterfacePart : public Interface {
+ public:
+  explicit CInterfacePart(CCmdTarget* owner) : m_pOwner(owner) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  CCmdTarget* m_pOwner;
+};
+
 class CObject {
  public:
   virtual ~CObject() = default;
@@ -93,16 +107,12 @@ class CCmdTarget : public CObject {
 
   // The automation IDispatch (reached through GetIDispatch and the
   // interface map).
-  struct XDispatch : IDispatch {
-    explicit XDispatch(CCmdTarget* owner) : m_pOwner(owner) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+  struct XDispatch : CInterfacePart<IDispatch> {
+    using CInterfacePart::CInterfacePart;
     HRESULT GetTypeInfoCount(UINT* pctinfo) override;
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override;
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override;
-    CCmdTarget* m_pOwner;
   } m_xDispatch{this};
 
  protected:
@@ -110,6 +120,19 @@ class CCmdTarget : public CObject {
   LONG m_dwRef = 1;
   bool m_bAutomation = false;
 };
+
+template <class Interface>
+HRESULT CInterfacePart<Interface>::QueryInterface(REFIID riid, void** ppv) {
+  return m_pOwner->ExternalQueryInterface(&riid, ppv);
+}
+template <class Interface>
+ULONG CInterfacePart<Interface>::AddRef() {
+  return m_pOwner->ExternalAddRef();
+}
+template <class Interface>
+ULONG CInterfacePart<Interface>::Release() {
+  return m_pOwner->ExternalRelease();
+}
 
 // --- message maps ----------------------------------------------------------
 #define DECLARE_MESSAGE_MAP()                   \
@@ -154,12 +177,12 @@ class CCmdTarget : public CObject {
   }
 
 // A nested interface object that reaches its outer object through
-// m_pOwner (METHOD_PROLOGUE_EX names it pThis).
-#define BEGIN_INTERFACE_PART(localClass, baseInterface)              \
-  class X##localClass : public baseInterface {                        \
-   public:                                                            \
-    explicit X##localClass(CCmdTarget* owner) : m_pOwner(owner) {}    \
-    CCmdTarget* m_pOwner;
+// m_pOwner (METHOD_PROLOGUE_EX names it pThis); its IUnknown part is its
+// owner's (CInterfacePart).
+#define BEGIN_INTERFACE_PART(localClass, baseInterface)           \
+  class X##localClass : public CInterfacePart<baseInterface> {     \
+   public:                                                         \
+    using CInterfacePart::CInterfacePart;
 #define END_INTERFACE_PART(localClass) \
   }                                    \
   m_x##localClass{this};               \

@@ -114,13 +114,18 @@ PangoLayout* MakeLayout(cairo_t* cr, HFONT font, const wchar_t* text, int length
   return layout;
 }
 
+// Loaded icons are shared and live as long as the process; the cache is
+// never destroyed, so they stay reachable to the end (also for the leak
+// checker, which runs after static destructors).
 std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*>& IconCache() {
-  static std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*> cache;
-  return cache;
+  static auto* cache = new std::map<std::pair<HINSTANCE, uintptr_t>, IconObject*>;
+  return *cache;
 }
 
-std::vector<CDC*>& TemporaryDcs() {
-  static std::vector<CDC*> dcs;
+// Device-context objects made by CDC::FromHandle, deleted when the loop is
+// idle; the list owns them, so those still waiting at exit go with it.
+std::vector<std::unique_ptr<CDC>>& TemporaryDcs() {
+  static std::vector<std::unique_ptr<CDC>> dcs;
   return dcs;
 }
 
@@ -212,7 +217,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HGDIOBJ GetStockObject(int which) {
-  static std::map<int, HGDIOBJ> stock;
+  // Stock objects are never deleted: like the icon cache, the table
+  // outlives the static destructors.
+  static auto& stock = *new std::map<int, HGDIOBJ>;
   auto it = stock.find(which);
   if (it != stock.end()) return it->second;
   auto o = std::make_unique<GdiObject>();
@@ -503,17 +510,14 @@ CDC::~CDC() {}
 
 CDC* CDC::FromHandle(HDC hDC) {
   if (!hDC) return nullptr;
-  CDC* dc = new CDC;
+  auto dc = std::make_unique<CDC>();
   dc->m_hDC = hDC;
   dc->m_temporary = true;
-  TemporaryDcs().push_back(dc);
-  return dc;
+  TemporaryDcs().push_back(std::move(dc));
+  return TemporaryDcs().back().get();
 }
 
-void ReleaseTemporaryDCs() {
-  for (CDC* dc : TemporaryDcs()) delete dc;
-  TemporaryDcs().clear();
-}
+void ReleaseTemporaryDCs() { TemporaryDcs().clear(); }
 
 CGdiObject* CDC::SelectObject(CGdiObject* object) {
   if (!object) return nullptr;

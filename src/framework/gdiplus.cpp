@@ -61,7 +61,6 @@ Image::Image(IStream* stream, BOOL) : m_stream(stream) {
     SetStatus(InvalidParameter);
     return;
   }
-  stream->AddRef();
   std::vector<unsigned char> bytes;
   if (!ReadRest(stream, bytes)) {
     SetStatus(Win32Error);
@@ -77,7 +76,6 @@ Image::Image(IStream* stream, BOOL) : m_stream(stream) {
 
 Image::~Image() {
   if (m_surface) cairo_surface_destroy(m_surface);
-  if (m_stream) m_stream->Release();
 }
 
 UINT Image::GetWidth() { return static_cast<UINT>(LogicalWidth(m_surface)); }

@@ -3,6 +3,7 @@
 // contexts. Pixels are premultiplied ARGB32 surfaces.
 #pragma once
 
+#include "framework/com_ptr.h"
 #include "global_memory.h"
 #include "wintypes.h"
 
@@ -111,7 +112,7 @@ class Image {
   friend class Graphics;
   Status SetStatus(Status status);
 
-  IStream* m_stream = nullptr;
+  ComPtr<IStream> m_stream;  // as a decoder keeps its source
   cairo_surface_t* m_surface = nullptr;
   Status m_lastStatus = Ok;
 };

@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "framework/com_object.h"
+
 const IID IID_ISequentialStream = {0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3D}};
 const IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -90,30 +92,13 @@ namespace {
 
 // A stream reading a global block. It reads the block's bytes afresh on
 // each call, so it always sees the block's current contents.
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public ComObject<IStream> {
  public:
   HGlobalStream(HGLOBAL block, bool deleteOnRelease) : m_block(block), m_deleteOnRelease(deleteOnRelease) {}
 
+  // The stream is also the sequential stream it extends.
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *object = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  ULONG AddRef() override { return ++m_refs; }
-
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) {
-      if (m_deleteOnRelease) GlobalFree(m_block);
-      delete this;
-    }
-    return left;
+    return ComObject::QueryInterface(riid == IID_ISequentialStream ? IID_IStream : riid, object);
   }
 
   HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
@@ -156,11 +141,12 @@ class HGlobalStream final : public IStream {
   }
 
  private:
-  ~HGlobalStream() = default;
+  ~HGlobalStream() override {
+    if (m_deleteOnRelease) GlobalFree(m_block);
+  }
 
   HGLOBAL m_block;
   bool m_deleteOnRelease;
-  ULONG m_refs = 1;
   uint64_t m_position = 0;
 };
 

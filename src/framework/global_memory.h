@@ -60,6 +60,8 @@ struct IStream : IUnknown {
  protected:
   ~IStream() = default;
 };
+template <>
+inline const IID& IidOf<IStream>() { return IID_IStream; }
 
 // A stream over `block`, positioned at 0, with a reference count of 1.
 // With deleteOnRelease the stream frees the block when its last reference

@@ -24,7 +24,12 @@ std::map<HWND, COleControlSite*>& SitesByWindow() {
   return sites;
 }
 
-COccManager* g_manager = nullptr;
+// The manager handed to AfxEnableControlContainer, which the framework
+// keeps from then on.
+std::unique_ptr<COccManager>& InstalledManager() {
+  static std::unique_ptr<COccManager> manager;
+  return manager;
+}
 
 COccManager* StandardManager() {
   static COccManager manager;
@@ -86,12 +91,6 @@ BOOL COleControlSite::CreateControl(const CLSID& clsid, const DialogItemTemplate
   return TRUE;
 }
 
-HRESULT COleControlSite::XOleClientSite::QueryInterface(REFIID riid, void** ppv) {
-  return m_pOwner->ExternalQueryInterface(&riid, ppv);
-}
-ULONG COleControlSite::XOleClientSite::AddRef() { return m_pOwner->ExternalAddRef(); }
-ULONG COleControlSite::XOleClientSite::Release() { return m_pOwner->ExternalRelease(); }
-
 HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -100,8 +99,6 @@ HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv) {
   AddRef();
   return S_OK;
 }
-ULONG COleControlSite::XEventSink::AddRef() { return m_pOwner->ExternalAddRef(); }
-ULONG COleControlSite::XEventSink::Release() { return m_pOwner->ExternalRelease(); }
 HRESULT COleControlSite::XEventSink::GetTypeInfoCount(UINT* pctinfo) {
   if (pctinfo) *pctinfo = 0;
   return S_OK;
@@ -164,11 +161,11 @@ BOOL CreateDialogControl(CWnd* dialog, const DialogItemTemplate& item, const REC
 }  // namespace
 
 void AfxEnableControlContainer(COccManager* manager) {
-  g_manager = manager;
+  if (manager != InstalledManager().get()) InstalledManager().reset(manager);
   SetControlContainerHook(CreateDialogControl);
 }
 
-COccManager* AfxGetOccManager() { return g_manager ? g_manager : StandardManager(); }
+COccManager* AfxGetOccManager() { return InstalledManager() ? InstalledManager().get() : StandardManager(); }
 
 HRESULT InvokeControl(HWND host, DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, ...) {
   COleControlSite* site = COleControlSite::FromHostWindow(host);

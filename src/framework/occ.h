@@ -48,16 +48,12 @@ class COleControlSite : public CCmdTarget {
   IDispatch* m_pObject = nullptr;
 
   BEGIN_INTERFACE_PART(OleClientSite, IUnknown)
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   END_INTERFACE_PART(OleClientSite)
 
-  // Receives the control's events and hands them to the dialog.
+  // Receives the control's events and hands them to the dialog. It answers
+  // queries for itself alone (IUnknown, IDispatch).
   BEGIN_INTERFACE_PART(EventSink, IDispatch)
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override;
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
@@ -77,7 +73,9 @@ class COccManager {
   virtual COleControlSite* CreateSite(COleControlContainer* container);
 };
 
-// Installs the control-site manager (null: the standard one).
+// Installs the control-site manager (null: the standard one). The
+// framework owns the manager from then on: it lives to the end of the
+// process, or until another one is installed.
 void AfxEnableControlContainer(COccManager* manager = nullptr);
 COccManager* AfxGetOccManager();
 

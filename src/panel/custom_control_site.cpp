@@ -7,20 +7,8 @@ BEGIN_INTERFACE_MAP(CCustomControlSite, COleControlSite)
   INTERFACE_PART(CCustomControlSite, IID_IDocHostUIHandler, DocHostUIHandler)
 END_INTERFACE_MAP()
 
-HRESULT CCustomControlSite::XDocHostUIHandler::QueryInterface(REFIID riid, void** ppv) {
-  METHOD_PROLOGUE_EX(CCustomControlSite, DocHostUIHandler)
-  return pThis->ExternalQueryInterface(&riid, ppv);
-}
-
-ULONG CCustomControlSite::XDocHostUIHandler::AddRef() {
-  METHOD_PROLOGUE_EX(CCustomControlSite, DocHostUIHandler)
-  return pThis->ExternalAddRef();
-}
-
-ULONG CCustomControlSite::XDocHostUIHandler::Release() {
-  METHOD_PROLOGUE_EX(CCustomControlSite, DocHostUIHandler)
-  return pThis->ExternalRelease();
-}
+// Queries and counts go to the site (CInterfacePart): the handler lives as
+// long as its site and shares its identity.
 
 // No context menu, for any element.
 HRESULT CCustomControlSite::XDocHostUIHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return S_OK; }

@@ -14,9 +14,6 @@ class CCustomControlSite : public COleControlSite {
 
  protected:
   BEGIN_INTERFACE_PART(DocHostUIHandler, IDocHostUIHandler)
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT ShowContextMenu(DWORD dwID, POINT* ppt, IUnknown* pcmdtReserved, IDispatch* pdispReserved) override;
   HRESULT GetHostInfo(DOCHOSTUIINFO* pInfo) override;
   HRESULT ShowUI(DWORD dwID, IOleInPlaceActiveObject* pActiveObject, IOleCommandTarget* pCommandTarget,

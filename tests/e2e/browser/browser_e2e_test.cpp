@@ -198,7 +198,7 @@ TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
   Open();
   for (int load = 1; load <= 2; ++load) {
     SCOPED_TRACE(load == 1 ? "first load" : "reloaded");
-    external.calls.clear();
+    external.ClearCalls();
     Load("/huge.html");
     ASSERT_TRUE(RunUntil([&] { return external.calls.size() >= 2; }));
     RunFor(300);  // a call that should not have reached the shell would show up now

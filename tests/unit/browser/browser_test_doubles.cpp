@@ -31,9 +31,12 @@ std::wstring LocationOf(IDispatch* frame) {
 
 // ---------------------------------------------------------------------------
 
-TestExternal::~TestExternal() {
+TestExternal::~TestExternal() { ClearCalls(); }
+
+void TestExternal::ClearCalls() {
   for (Call& call : calls)
     for (VARIANT& v : call.args) VariantClear(&v);
+  calls.clear();
 }
 
 HRESULT TestExternal::QueryInterface(REFIID riid, void** ppv) {

@@ -32,6 +32,8 @@ class TestExternal final : public IDispatch {
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override;
 
+  // Forgets the calls recorded so far, with the argument copies they own.
+  void ClearCalls();
   // The first argument of each method call of 10001, as text.
   std::vector<std::wstring> Payloads() const;
 
