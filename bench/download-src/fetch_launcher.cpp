@@ -9,10 +9,10 @@
 #include <chrono>
 #include <thread>
 
-#include "headless_backend.h"
+#include "framework/headless/headless_backend.h"
 #include "launch/download_watch.h"
 #include "launch/launcher_download.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "browser/channel_protocol.h"
 #include "browser/extension_events.h"
-#include "framework/text.h"
+#include "framework/core/text.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "automation.h"
+#include "framework/automation/automation.h"
 #include "fuzz_check.h"
 #include "panel/navigation_rules.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 namespace {
 

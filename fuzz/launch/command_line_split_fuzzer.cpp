@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "process.h"
+#include "framework/system/process.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/global_memory.h"
-#include "framework/image_decode.h"
-#include "framework/resources.h"
+#include "framework/drawing/global_memory.h"
+#include "framework/drawing/image_decode.h"
+#include "framework/core/resources.h"
 #include "fuzz_check.h"
 #include "mainwnd/gdiplus_png.h"
 

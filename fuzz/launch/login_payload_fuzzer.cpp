@@ -17,8 +17,8 @@
 #include "launch/launcher.h"
 #include "launch/login_log.h"
 #include "launch/login_result.h"
-#include "process.h"
-#include "text.h"
+#include "framework/system/process.h"
+#include "framework/core/text.h"
 
 namespace {
 

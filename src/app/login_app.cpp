@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "framework/app_services.h"
-#include "framework/gdiplus.h"
-#include "framework/message_box.h"
+#include "framework/core/app_services.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/windows/message_box.h"
 #include "launch/imp_idispatch.h"
 #include "mainwnd/login_dlg.h"
 #include "panel/custom_occ_manager.h"

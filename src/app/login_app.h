@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/app.h"
+#include "framework/core/app.h"
 #include "launch/app_state.h"
 
 class CLoginApp : public CWinApp, public AppState {

@@ -8,16 +8,16 @@
 
 #include "app/command_line.h"
 #include "app/login_app.h"
-#include "framework/app.h"
-#include "framework/gtk_backend.h"
-#include "framework/hosts.h"
+#include "framework/core/app.h"
+#include "framework/gtk/gtk_backend.h"
+#include "framework/system/hosts.h"
 #include "launch/launcher.h"
 #include "res/app_resources.h"
 #include "browser/browser_module.h"
 #include "browser/webkit_environment.h"
-#include "framework/occ.h"
-#include "framework/single_instance.h"
-#include "framework/window.h"
+#include "framework/automation/occ.h"
+#include "framework/system/single_instance.h"
+#include "framework/windows/window.h"
 #include "panel/web_browser2.h"
 
 namespace {

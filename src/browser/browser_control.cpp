@@ -1,6 +1,6 @@
 #include "browser/browser_control.h"
 
-#include "framework/text.h"
+#include "framework/core/text.h"
 
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "browser/doc_host_ui_handler.h"
 #include "browser/html_document.h"
-#include "framework/com_object.h"
-#include "framework/com_ptr.h"
-#include "framework/occ.h"
+#include "framework/automation/com_object.h"
+#include "framework/automation/com_ptr.h"
+#include "framework/automation/occ.h"
 
 constexpr DISPID DISPID_NAVIGATE = 104;
 constexpr DISPID DISPID_DOCUMENT = 203;

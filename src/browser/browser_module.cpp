@@ -6,8 +6,8 @@
 
 #include "browser/deferred_browser.h"
 #include "browser/web_extension_directory.h"
-#include "framework/backend.h"
-#include "framework/log.h"
+#include "framework/windows/backend.h"
+#include "framework/core/log.h"
 
 namespace {
 

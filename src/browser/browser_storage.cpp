@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // browser asks its client site for this interface when it is created.
 #pragma once
 
-#include "framework/automation.h"
+#include "framework/automation/automation.h"
 
 extern const IID IID_IDocHostUIHandler;  // {BD3F23C0-D43E-11CF-893B-00AA00BDCE1A}
 

@@ -2,7 +2,7 @@
 
 #include "browser/channel_protocol.h"
 #include "browser/json_text.h"
-#include "framework/text.h"
+#include "framework/core/text.h"
 
 bool TakeString(const channel::Frame& frame, size_t index, std::string* out) {
   if (index >= frame.args.size() || frame.args[index].type != channel::Value::Type::kString) return false;

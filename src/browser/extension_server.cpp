@@ -9,7 +9,7 @@
 
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 struct ExtensionServer::Peer {
   ExtensionServer* server = nullptr;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "framework/com_ptr.h"
-#include "framework/log.h"
-#include "framework/text.h"
+#include "framework/automation/com_ptr.h"
+#include "framework/core/log.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 namespace {
 

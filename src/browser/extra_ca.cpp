@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 GTlsDatabase* ExtraCaDatabase() {
   static GTlsDatabase* database = [] () -> GTlsDatabase* {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "browser/html_interfaces.h"
-#include "framework/com_object.h"
-#include "framework/com_ptr.h"
+#include "framework/automation/com_object.h"
+#include "framework/automation/com_ptr.h"
 
 // One element as a browser reports it. Ids are unique within a document
 // and stay with the element, so a refreshed list keeps element identity.

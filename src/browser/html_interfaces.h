@@ -3,7 +3,7 @@
 // the event object handed to element-event sinks.
 #pragma once
 
-#include "framework/automation.h"
+#include "framework/automation/automation.h"
 
 extern const IID IID_IHTMLDocument2;          // {332C4425-26CB-11D0-B483-00C04FD90119}
 extern const IID IID_IHTMLElementCollection;

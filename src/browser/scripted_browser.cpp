@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/text.h"
+#include "framework/core/text.h"
 
 ScriptedBrowser::ScriptedBrowser(IUnknown* clientSite) : BrowserControl(clientSite) {}
 

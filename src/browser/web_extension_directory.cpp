@@ -1,6 +1,6 @@
 #include "browser/web_extension_directory.h"
 
-#include "helper_directory.h"
+#include "framework/system/helper_directory.h"
 
 std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir,
                                      const char* fileName) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 namespace {
 

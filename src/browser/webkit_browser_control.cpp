@@ -13,10 +13,10 @@
 #include "browser/web_extension_directory.h"
 #include "browser/web_sandbox.h"
 #include "browser/webkit_environment.h"
-#include "framework/log.h"
-#include "framework/messages.h"
-#include "framework/native_widget.h"
-#include "framework/text.h"
+#include "framework/core/log.h"
+#include "framework/windows/messages.h"
+#include "framework/windows/native_widget.h"
+#include "framework/core/text.h"
 
 namespace {
 

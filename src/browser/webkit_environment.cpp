@@ -2,7 +2,7 @@
 
 #include <glob.h>
 
-#include "framework/launcher_environment.h"
+#include "framework/system/launcher_environment.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "controls/confirm_dlg.h"
 
 #include "controls/gdiplus_start.h"
-#include "framework/resources.h"
+#include "framework/core/resources.h"
 
 const CRuntimeClass CConfirmDlg::classInfo = {"CConfirmDlg"};
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "controls/png_button.h"
-#include "framework/app_services.h"
-#include "framework/gdi.h"
-#include "framework/window.h"
+#include "framework/core/app_services.h"
+#include "framework/drawing/gdi.h"
+#include "framework/windows/window.h"
 
 class CConfirmDlg : public CDialogEx {
  public:

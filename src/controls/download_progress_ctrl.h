@@ -3,9 +3,9 @@
 // rate and the time left (or the retry, check or end under way).
 #pragma once
 
-#include "framework/app_services.h"
-#include "framework/gdi.h"
-#include "framework/window.h"
+#include "framework/core/app_services.h"
+#include "framework/drawing/gdi.h"
+#include "framework/windows/window.h"
 #include "launch/download_progress.h"
 
 class CDownloadProgressCtrl : public CWnd {

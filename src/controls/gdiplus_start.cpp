@@ -1,7 +1,7 @@
 #include "controls/gdiplus_start.h"
 
 #include "controls/png_button.h"
-#include "framework/message_box.h"
+#include "framework/windows/message_box.h"
 
 bool StartGdiplusForButton(CPngButton& button) {
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread and codecs on

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "framework/app.h"
+#include "framework/core/app.h"
 #include "mainwnd/gdiplus_png.h"
 
 const CRuntimeClass CPngButton::classInfo = {"CPngButton"};

@@ -6,9 +6,9 @@
 // never erased, so the parent shows through transparent pixels.
 #pragma once
 
-#include "framework/app_services.h"
-#include "framework/gdiplus.h"
-#include "framework/window.h"
+#include "framework/core/app_services.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/windows/window.h"
 
 class CPngButton : public CButton {
  public:

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "module_path.h"
+#include "framework/system/module_path.h"
 
 namespace {
 

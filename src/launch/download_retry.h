@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "http_client.h"
+#include "framework/system/http_client.h"
 
 // Retries after the first attempt, and the pause before retry n (1-based),
 // which doubles each time from the first.

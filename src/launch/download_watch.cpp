@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "backend.h"
-#include "file.h"
-#include "runtime.h"
+#include "framework/windows/backend.h"
+#include "framework/system/file.h"
+#include "framework/core/runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "launch/app_state.h"
 #include "launch/launcher.h"
 #include "launch/login_result.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 void SetLaunchArgs(const wchar_t* text) {
   if (AppState* state = CurrentAppState()) state->LaunchArgs() = CW2A(text).str();

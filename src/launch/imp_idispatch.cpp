@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "framework/log.h"
-#include "framework/text.h"
+#include "framework/core/log.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // "piqnwg" answers a fixed text.
 #pragma once
 
-#include "framework/automation.h"
-#include "framework/text.h"
+#include "framework/automation/automation.h"
+#include "framework/core/text.h"
 
 // What the bridge hands the page's login payload to: the login panel.
 class LoginPayloadReceiver {

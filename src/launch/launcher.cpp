@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/log.h"
-#include "hosts.h"
+#include "framework/core/log.h"
+#include "framework/system/hosts.h"
 #include "launch/app_directory.h"
 #include "launch/download_watch.h"
 #include "launch/launcher_download.h"
 #include "launch/launcher_pin.h"
-#include "message_box.h"
-#include "messages.h"
-#include "module_path.h"
-#include "process.h"
-#include "runtime.h"
-#include "text.h"
+#include "framework/windows/message_box.h"
+#include "framework/windows/messages.h"
+#include "framework/system/module_path.h"
+#include "framework/system/process.h"
+#include "framework/core/runtime.h"
+#include "framework/core/text.h"
 
 #ifndef QUORIN_DEFAULT_DOWNLOAD_URL
 #define QUORIN_DEFAULT_DOWNLOAD_URL ""

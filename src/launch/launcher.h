@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "http_client.h"
+#include "framework/system/http_client.h"
 #include "launch/launcher_download.h"
 
 constexpr const wchar_t* kLauncherFileName = L"tavrek_launch.exe";

@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "file.h"
-#include "framework/log.h"
+#include "framework/system/file.h"
+#include "framework/core/log.h"
 #include "launch/download_retry.h"
 #include "launch/launcher_pin.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 namespace {
 

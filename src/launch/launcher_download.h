@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "http_client.h"
+#include "framework/system/http_client.h"
 #include "launch/download_progress.h"
 
 class CFileException;

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "framework/log.h"
+#include "framework/core/log.h"
 #include "launch/login_log.h"
 
 namespace {

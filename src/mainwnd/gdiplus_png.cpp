@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "framework/global_memory.h"
-#include "framework/resources.h"
+#include "framework/drawing/global_memory.h"
+#include "framework/core/resources.h"
 
 namespace {
 

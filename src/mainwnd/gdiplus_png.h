@@ -3,8 +3,8 @@
 // memory block it reads from, and a loader for images the caller owns.
 #pragma once
 
-#include "framework/gdiplus.h"
-#include "framework/wintypes.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/core/wintypes.h"
 
 class CGdiPlusPng {
  public:

@@ -1,8 +1,8 @@
 #include "layered_background.h"
 
-#include "framework/gdi.h"
-#include "framework/gdiplus.h"
-#include "framework/window.h"
+#include "framework/drawing/gdi.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/windows/window.h"
 #include "mainwnd/update_layered_tool.h"
 
 void CLayeredBackground::UpdateLayered() {

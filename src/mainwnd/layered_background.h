@@ -1,7 +1,7 @@
 // A picture paired with the window it paints as per-pixel-alpha content.
 #pragma once
 
-#include "framework/wintypes.h"
+#include "framework/core/wintypes.h"
 #include "mainwnd/gdiplus_png.h"
 
 class CLayeredBackground {

@@ -1,7 +1,7 @@
 #include "login_dlg.h"
 
-#include "framework/app.h"
-#include "framework/resources.h"
+#include "framework/core/app.h"
+#include "framework/core/resources.h"
 #include "launch/app_state.h"
 #include "launch/imp_idispatch.h"
 #include "panel/login_active_dlg.h"

@@ -3,7 +3,7 @@
 // two windows move as one; m_bMainLeads says which of them leads.
 #pragma once
 
-#include "framework/window.h"
+#include "framework/windows/window.h"
 #include "mainwnd/layered_background.h"
 #include "panel/panel_owner.h"
 

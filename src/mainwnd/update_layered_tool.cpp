@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "framework/window.h"
+#include "framework/windows/window.h"
 
 namespace {
 UpdateLayeredTool* g_instance = nullptr;

@@ -2,8 +2,8 @@
 // process and kept until the process ends.
 #pragma once
 
-#include "framework/gdi.h"
-#include "framework/wintypes.h"
+#include "framework/drawing/gdi.h"
+#include "framework/core/wintypes.h"
 
 typedef BOOL (*PFN_UpdateLayeredWindow)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 typedef BOOL (*PFN_SetLayeredWindowAttributes)(HWND, COLORREF, BYTE, DWORD);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "browser/doc_host_ui_handler.h"
-#include "framework/occ.h"
+#include "framework/automation/occ.h"
 
 class CCustomControlSite : public COleControlSite {
  public:

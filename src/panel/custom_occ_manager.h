@@ -2,7 +2,7 @@
 // a CCustomControlSite.
 #pragma once
 
-#include "framework/occ.h"
+#include "framework/automation/occ.h"
 
 class CCustomOccManager : public COccManager {
  public:

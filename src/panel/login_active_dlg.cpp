@@ -3,8 +3,8 @@
 #include "browser/html_interfaces.h"
 #include "controls/confirm_dlg.h"
 #include "controls/gdiplus_start.h"
-#include "framework/hosts.h"
-#include "framework/runtime.h"
+#include "framework/system/hosts.h"
+#include "framework/core/runtime.h"
 #include "launch/login_result.h"
 #include "mainwnd/update_layered_tool.h"
 

@@ -1,8 +1,8 @@
 // How the panel reads browser events and recognises a login redirect.
 #pragma once
 
-#include "framework/automation.h"
-#include "framework/text.h"
+#include "framework/automation/automation.h"
+#include "framework/core/text.h"
 
 // The address an event's URL argument carries (VT_BSTR, possibly by
 // reference); empty when there is none.

@@ -3,7 +3,7 @@
 // says which of the two leads (each sets it when the pointer comes to it).
 #pragma once
 
-#include "framework/window.h"
+#include "framework/windows/window.h"
 
 class PanelOwner {
  public:

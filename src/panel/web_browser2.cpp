@@ -1,6 +1,6 @@
 #include "web_browser2.h"
 
-#include "framework/occ.h"
+#include "framework/automation/occ.h"
 
 namespace {
 // {8856F961-340A-11D0-A96B-00C04FD705A2}

@@ -1,9 +1,9 @@
 // The window wrapper through which the panel drives its browser control.
 #pragma once
 
-#include "framework/app_services.h"
-#include "framework/automation.h"
-#include "framework/window.h"
+#include "framework/core/app_services.h"
+#include "framework/automation/automation.h"
+#include "framework/windows/window.h"
 
 class CWebBrowser2 : public CWnd {
  public:

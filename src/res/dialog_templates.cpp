@@ -1,6 +1,6 @@
 #include "dialog_templates.h"
 
-#include "framework/messages.h"
+#include "framework/windows/messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "browser/channel_socket.h"
 #include "extension/external_object.h"
 #include "extension/shell_link.h"
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 namespace shell_link {
 

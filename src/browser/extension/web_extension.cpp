@@ -5,7 +5,7 @@
 
 #include "extension/frame_watch.h"
 #include "extension/shell_link.h"
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                               const GVariant* userData) {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "browser_test_doubles.h"
-#include "framework/text.h"
+#include "framework/core/text.h"
 
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

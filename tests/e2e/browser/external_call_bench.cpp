@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browser_harness.h"
-#include "framework/text.h"
+#include "framework/core/text.h"
 #include "http_test_server.h"
 
 int main(int argc, char** argv) {

@@ -33,12 +33,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi.h"
-#include "gtk_backend.h"
-#include "message_box.h"
-#include "native_widget.h"
-#include "runtime.h"
-#include "window.h"
+#include "framework/drawing/gdi.h"
+#include "framework/gtk/gtk_backend.h"
+#include "framework/windows/message_box.h"
+#include "framework/windows/native_widget.h"
+#include "framework/core/runtime.h"
+#include "framework/windows/window.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // player clicks them, and the confirmation is answered on its own buttons.
 #include <sys/stat.h>
 
-#include "framework/runtime.h"
-#include "framework/window_query.h"
+#include "framework/core/runtime.h"
+#include "framework/windows/window_query.h"
 #include "launch/launch_test_support.h"
 #include "launch/launcher.h"
 #include "scripted_transfer.h"

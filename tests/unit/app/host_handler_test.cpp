@@ -1,7 +1,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/runtime.h"
+#include "framework/core/runtime.h"
 #include "launch/imp_idispatch.h"
 #include "panel/custom_control_site.h"
 #include "panel/custom_occ_manager.h"

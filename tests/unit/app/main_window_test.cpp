@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "framework/input.h"
-#include "framework/resources.h"
-#include "framework/window_query.h"
+#include "framework/windows/input.h"
+#include "framework/core/resources.h"
+#include "framework/windows/window_query.h"
 #include "shell_fixture.h"
 
 namespace {

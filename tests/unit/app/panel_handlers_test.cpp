@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "framework/runtime.h"
+#include "framework/core/runtime.h"
 #include "panel/navigation_rules.h"
 #include "shell_fixture.h"
 

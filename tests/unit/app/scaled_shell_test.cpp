@@ -3,11 +3,11 @@
 // logical pixels.
 #include <cairo.h>
 
-#include "framework/device_scale.h"
-#include "framework/image_decode.h"
-#include "framework/input.h"
-#include "framework/resources.h"
-#include "framework/window_query.h"
+#include "framework/drawing/device_scale.h"
+#include "framework/drawing/image_decode.h"
+#include "framework/windows/input.h"
+#include "framework/core/resources.h"
+#include "framework/windows/window_query.h"
 #include "shell_fixture.h"
 
 namespace {

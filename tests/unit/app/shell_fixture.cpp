@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "framework/occ.h"
-#include "framework/runtime.h"
+#include "framework/automation/occ.h"
+#include "framework/core/runtime.h"
 #include "panel/web_browser2.h"
 #include "res/app_resources.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/login_app.h"
 #include "browser/scripted_browser.h"
-#include "framework/headless_backend.h"
+#include "framework/headless/headless_backend.h"
 #include "mainwnd/login_dlg.h"
 #include "panel/login_active_dlg.h"
 

@@ -1,6 +1,6 @@
-#include "framework/app_services.h"
-#include "framework/resources.h"
-#include "framework/runtime.h"
+#include "framework/core/app_services.h"
+#include "framework/core/resources.h"
+#include "framework/core/runtime.h"
 #include "launch/imp_idispatch.h"
 #include "shell_fixture.h"
 

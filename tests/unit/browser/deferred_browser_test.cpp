@@ -3,9 +3,9 @@
 #include "browser/deferred_browser.h"
 #include "browser/scripted_browser.h"
 #include "browser_test_doubles.h"
-#include "framework/backend.h"
-#include "framework/headless_backend.h"
-#include "framework/runtime.h"
+#include "framework/windows/backend.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/core/runtime.h"
 
 namespace {
 

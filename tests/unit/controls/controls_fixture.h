@@ -7,13 +7,13 @@
 #include <list>
 #include <vector>
 
-#include "framework/app.h"
-#include "framework/dialog_template.h"
-#include "framework/gdiplus.h"
-#include "framework/headless_backend.h"
-#include "framework/resources.h"
-#include "framework/runtime.h"
-#include "framework/window.h"
+#include "framework/core/app.h"
+#include "framework/windows/dialog_template.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/core/resources.h"
+#include "framework/core/runtime.h"
+#include "framework/windows/window.h"
 #include "test_art.h"
 
 inline HMODULE ControlsTestModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7E5C0000)); }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/wintypes.h"
+#include "framework/core/wintypes.h"
 
 // 0xFFRRGGBB, as the headless screen reports pixels.
 inline uint32_t Argb(int r, int g, int b) {

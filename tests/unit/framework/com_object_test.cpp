@@ -3,8 +3,8 @@
 // takes or gives back.
 #include <gtest/gtest.h>
 
-#include "framework/com_object.h"
-#include "framework/com_ptr.h"
+#include "framework/automation/com_object.h"
+#include "framework/automation/com_ptr.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // it, and deletes it only when another one takes its place.
 #include <gtest/gtest.h>
 
-#include "framework/occ.h"
+#include "framework/automation/occ.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "hosts.h"
+#include "framework/system/hosts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What a started program inherits: the user's environment, without the
 // variables the shell set for itself.
-#include "framework/launcher_environment.h"
+#include "framework/system/launcher_environment.h"
 
 #include <gtest/gtest.h>
 

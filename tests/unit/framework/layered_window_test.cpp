@@ -1,7 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include "framework/window_query.h"
+#include "framework/windows/window_query.h"
 #include "test_dialogs.h"
 
 namespace {

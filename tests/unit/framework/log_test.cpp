@@ -1,7 +1,7 @@
 // The log facility: each call reaches GLib's structured log at its level in
 // its subsystem's domain, and debug lines are printed only for the domains
 // G_MESSAGES_DEBUG names.
-#include "framework/log.h"
+#include "framework/core/log.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

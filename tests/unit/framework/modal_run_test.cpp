@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/message_box.h"
+#include "framework/windows/message_box.h"
 #include "test_dialogs.h"
 
 namespace {

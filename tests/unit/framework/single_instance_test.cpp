@@ -11,7 +11,7 @@
 #include <fstream>
 #include <future>
 
-#include "framework/single_instance.h"
+#include "framework/system/single_instance.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Small dialogs registered under the executable's module for the tests.
 #pragma once
 
-#include "framework/app.h"
-#include "framework/dialog_template.h"
-#include "framework/headless_backend.h"
-#include "framework/resources.h"
-#include "framework/runtime.h"
-#include "framework/window.h"
+#include "framework/core/app.h"
+#include "framework/windows/dialog_template.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/core/resources.h"
+#include "framework/core/runtime.h"
+#include "framework/windows/window.h"
 
 constexpr UINT kTestDialog = 9001;  // pop-up with an OK button (id 1) and a push button (id 50)
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/text.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/input.h"
+#include "framework/windows/input.h"
 #include "test_dialogs.h"
 
 namespace {

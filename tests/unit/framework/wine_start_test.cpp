@@ -1,7 +1,7 @@
 // The pieces of a start through wine that do not need wine: the Windows
 // name wine gives a Unix path, the locale test behind it, and the form the
 // command line travels in.
-#include "wine_start.h"
+#include "framework/system/wine_start.h"
 
 #include <gtest/gtest.h>
 

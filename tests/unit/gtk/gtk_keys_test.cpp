@@ -2,8 +2,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
-#include "gtk_keys.h"
-#include "messages.h"
+#include "framework/gtk/gtk_keys.h"
+#include "framework/windows/messages.h"
 
 TEST(VirtualKeyFromKeyval, MapsTheKeysTheShellUsesAndNothingElse) {
   struct Case {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk_shape.h"
+#include "framework/gtk/gtk_shape.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stack_repair.h"
+#include "framework/windows/stack_repair.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/app.h"
-#include "framework/dialog_template.h"
-#include "framework/image_decode.h"
-#include "framework/resources.h"
+#include "framework/core/app.h"
+#include "framework/windows/dialog_template.h"
+#include "framework/drawing/image_decode.h"
+#include "framework/core/resources.h"
 #include "mainwnd/gdiplus_png.h"
 #include "res/app_resources.h"
 

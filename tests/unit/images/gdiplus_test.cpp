@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "framework/gdi.h"
-#include "framework/device_scale.h"
-#include "framework/gdiplus.h"
-#include "framework/headless_backend.h"
+#include "framework/drawing/gdi.h"
+#include "framework/drawing/device_scale.h"
+#include "framework/drawing/gdiplus.h"
+#include "framework/headless/headless_backend.h"
 #include "mainwnd/gdiplus_png.h"
 #include "test_resources.h"
 

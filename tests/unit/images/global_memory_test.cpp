@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/global_memory.h"
+#include "framework/drawing/global_memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/image_decode.h"
+#include "framework/drawing/image_decode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "framework/global_memory.h"
+#include "framework/drawing/global_memory.h"
 #include "mainwnd/gdiplus_png.h"
 #include "test_resources.h"
 

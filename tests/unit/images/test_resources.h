@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/resources.h"
+#include "framework/core/resources.h"
 #include "corpora.h"
 
 // A module handle of the test's own, so its resources never mix with the

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "launch/app_directory.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "corpora.h"
-#include "process.h"
+#include "framework/system/process.h"
 
 namespace {
 

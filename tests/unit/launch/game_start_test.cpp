@@ -9,15 +9,15 @@
 #include <filesystem>
 
 #include "app/login_app.h"
-#include "headless_backend.h"
+#include "framework/headless/headless_backend.h"
 #include "launch/app_directory.h"
 #include "launch/game_start.h"
 #include "launch/launcher.h"
 #include "launch/login_result.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
-#include "runtime.h"
-#include "text.h"
+#include "framework/core/runtime.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "http_client.h"
+#include "framework/system/http_client.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 

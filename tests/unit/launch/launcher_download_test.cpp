@@ -8,14 +8,14 @@
 #include <chrono>
 #include <thread>
 
-#include "headless_backend.h"
+#include "framework/headless/headless_backend.h"
 #include "launch/launcher.h"
 #include "launch/launcher_download.h"
 #include "launch/launcher_pin.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
-#include "runtime.h"
-#include "text.h"
+#include "framework/core/runtime.h"
+#include "framework/core/text.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "headless_backend.h"
+#include "framework/headless/headless_backend.h"
 #include "launch/launcher.h"
 #include "launch/launcher_download.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
-#include "runtime.h"
+#include "framework/core/runtime.h"
 
 extern char** environ;
 

@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <sstream>
 
-#include "headless_backend.h"
-#include "helper_directory.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/system/helper_directory.h"
 #include "launch/launcher.h"
 #include "launch/launcher_pin.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
-#include "process.h"
-#include "runtime.h"
-#include "text.h"
-#include "wine_start.h"
+#include "framework/system/process.h"
+#include "framework/core/runtime.h"
+#include "framework/core/text.h"
+#include "framework/system/wine_start.h"
 
 namespace {
 

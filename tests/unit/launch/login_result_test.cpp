@@ -12,7 +12,7 @@
 #include "launch/login_result.h"
 #include "corpora.h"
 #include "launch_test_support.h"
-#include "text.h"
+#include "framework/core/text.h"
 
 namespace {
 

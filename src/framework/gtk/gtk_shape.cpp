@@ -1,0 +1,145 @@
+#include "framework/gtk/gtk_shape.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Run {
+  int x0;
+  int x1;  // exclusive
+  bool operator==(const Run& o) const { return x0 == o.x0 && x1 == o.x1; }
+};
+
+// Appends the runs of pixels with alpha of at least minAlpha in one row.
+void ScanRow(const uint32_t* row, int width, uint32_t minAlpha, std::vector<Run>* runs) {
+  runs->clear();
+  int x = 0;
+  while (x < width) {
+    while (x < width && (row[x] >> 24) < minAlpha) ++x;
+    if (x == width) break;
+    int start = x;
+    while (x < width && (row[x] >> 24) >= minAlpha) ++x;
+    runs->push_back({start, x});
+  }
+}
+
+// A premultiplied channel back to the pixel's own colour, rounded.
+uint32_t Unpremultiply(uint32_t channel, uint32_t alpha) {
+  return std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha);
+}
+
+}  // namespace
+
+cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return cairo_region_create();
+  cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format == CAIRO_FORMAT_RGB24) {
+    // No alpha channel: every pixel is opaque.
+    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+    return cairo_region_create_rectangle(&all);
+  }
+  if (format != CAIRO_FORMAT_ARGB32) return cairo_region_create();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  if (!data || width <= 0 || height <= 0) return cairo_region_create();
+  const uint32_t threshold = static_cast<uint32_t>(std::max(1, minAlpha));
+
+  std::vector<cairo_rectangle_int_t> rects;
+  std::vector<Run> open;  // runs of the band being grown
+  std::vector<Run> current;
+  int bandTop = 0;
+  auto closeBand = [&](int bandBottom) {
+    for (const Run& r : open) rects.push_back({r.x0, bandTop, r.x1 - r.x0, bandBottom - bandTop});
+  };
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    ScanRow(row, width, threshold, &current);
+    if (y > 0 && current == open) continue;
+    closeBand(y);
+    open.swap(current);
+    bandTop = y;
+  }
+  closeBand(height);
+  return cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size()));
+}
+
+cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  cairo_surface_set_device_scale(copy, sx, sy);
+  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+  }
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  unsigned char* to = cairo_image_surface_get_data(copy);
+  if (!from || !to) return copy;
+  const int fromStride = cairo_image_surface_get_stride(surface);
+  const int toStride = cairo_image_surface_get_stride(copy);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * fromStride);
+    uint32_t* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * toStride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = in[x], a = p >> 24;
+      if (a == 255 || a == 0) {
+        out[x] = p & 0x00FFFFFFu;
+        continue;
+      }
+      out[x] = Unpremultiply((p >> 16) & 0xFF, a) << 16 | Unpremultiply((p >> 8) & 0xFF, a) << 8 |
+               Unpremultiply(p & 0xFF, a);
+    }
+  }
+  cairo_surface_mark_dirty(copy);
+  return copy;
+}
+
+namespace {
+
+// Each rectangle of `from` mapped by `map`, united.
+template <typename Map>
+cairo_region_t* MapRectangles(const cairo_region_t* from, Map map) {
+  const int count = from ? cairo_region_num_rectangles(from) : 0;
+  std::vector<cairo_rectangle_int_t> rects(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    cairo_region_get_rectangle(from, i, &rects[static_cast<size_t>(i)]);
+    map(&rects[static_cast<size_t>(i)]);
+  }
+  return cairo_region_create_rectangles(rects.data(), count);
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+cairo_region_t* LogicalRegionCovering(const cairo_region_t* device, int scale) {
+  scale = std::max(1, scale);
+  return MapRectangles(device, [scale](cairo_rectangle_int_t* r) {
+    const int x0 = FloorDiv(r->x, scale), y0 = FloorDiv(r->y, scale);
+    const int x1 = -FloorDiv(-(r->x + r->width), scale), y1 = -FloorDiv(-(r->y + r->height), scale);
+    *r = cairo_rectangle_int_t{x0, y0, x1 - x0, y1 - y0};
+  });
+}
+
+cairo_region_t* DeviceRegionOf(const cairo_region_t* logical, int scale) {
+  scale = std::max(1, scale);
+  return MapRectangles(logical, [scale](cairo_rectangle_int_t* r) {
+    *r = cairo_rectangle_int_t{r->x * scale, r->y * scale, r->width * scale, r->height * scale};
+  });
+}
