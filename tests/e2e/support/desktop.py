@@ -1,9 +1,12 @@
-"""Helpers for end-to-end tests: a private X display (Xvfb), an optional
-compositing manager, the operator demo site, the shell itself, pointer
-input with xdotool and screen pixels read from screenshots."""
+"""Helpers for end-to-end tests, the demo and the benchmarks: a private X
+display (Xvfb), an optional compositing or window manager, the operator
+demo site, the shell itself, pointer input with xdotool, screen pixels read
+from screenshots, and waits for what the player would see (the window
+mapped, the page shown, the confirmation up, the program ended)."""
 
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -11,11 +14,15 @@ import subprocess
 import tempfile
 import time
 
+import layout
+from pictures import close_to, golden, image_pixel
+
 BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR", "")
 SOURCE_DIR = os.environ.get("QUORIN_SOURCE_DIR", "")
 
 
 def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
+    """predicate's first true answer, asked every interval seconds."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -54,31 +61,55 @@ WINDOW_MANAGERS = {
 }
 
 
-class Display:
-    """An Xvfb server on a free display number, stopped on close."""
-
-    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset", "+extension", "Composite", "+extension", "RANDR"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
+def start_xvfb(width, height):
+    """An Xvfb server on a display number it picks itself (-displayfd), once
+    it accepts clients: (process, ":N")."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp", "-noreset", "+extension", "Composite", "+extension", "RANDR"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    # The server writes the number once it listens; a server that fails
+    # closes the pipe instead.
+    number = b""
+    deadline = time.monotonic() + 30
+    try:
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([read_fd], [], [], remaining)[0]:
+                break
             chunk = os.read(read_fd, 16)
             if not chunk:
                 break
             number += chunk
+    finally:
         os.close(read_fd)
-        if not number.strip():
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        self.width = width
+    if not number.strip():
+        proc.kill()
+        proc.wait()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+
+class Display:
+    """An Xvfb server on a free display number, stopped on close."""
+
+    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None,
+                 existing=None):
+        """existing: the name of a display that is already running (and is
+        left running on close) instead of a new server."""
+        if existing:
+            self.proc, self.name = None, existing
+        else:
+            self.proc, self.name = start_xvfb(width, height)
         self.env = dict(os.environ, DISPLAY=self.name)
+        # Our own X display, whatever the session around the test uses.
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("GDK_BACKEND", None)
+        if existing:
+            width = int(self.run("xdotool", "getdisplaygeometry").stdout.split()[0])
+        self.width = width
         self.compositor = None
         self.manager = None
         if window_manager:
@@ -187,14 +218,14 @@ class Display:
         self.move(x, y)
         self.run("xdotool", "click", "1")
 
-    def drag(self, x0, y0, x1, y1, steps=8):
+    def drag(self, x0, y0, x1, y1, steps=8, pause=0.03):
+        """Press, move in steps, release. The pauses between the steps are
+        part of the input: a hand's pace, not a wait for anything."""
         self.move(x0, y0)
-        self.run("xdotool", "mousedown", "1")
+        args = ["mousedown", "1"]
         for i in range(1, steps + 1):
-            self.run("xdotool", "mousemove", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
-            time.sleep(0.03)
-        time.sleep(0.1)
-        self.run("xdotool", "mouseup", "1")
+            args += ["mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, "sleep", pause]
+        self.run("xdotool", *[str(a) for a in args + ["sleep", 0.1, "mouseup", "1"]])
 
     def windows(self, name):
         out = self.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name, check=False).stdout
@@ -288,6 +319,7 @@ class Shell:
                    XDG_DATA_HOME=os.path.join(self.dir, "data"), XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
         env.update(extra_env or {})
         self.display = display
+        self.window, self.origin, self.scale = None, None, 1  # set by placed()
         self.log = open(os.path.join(self.dir, "shell.log"), "w")
         self.proc = subprocess.Popen([os.path.join(self.bin, "quorin-login")], cwd=self.workdir, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
@@ -307,7 +339,102 @@ class Shell:
             return json.load(f)
 
     def main_window(self, timeout=90):
+        """The main window, once it is mapped."""
         return wait_until(lambda: self.display.windows("Quorin"), timeout=timeout, what="the main window")[0]
+
+    def placed(self, scale=1, timeout=90):
+        """Waits for the main window at the picture's size (times scale, in
+        device pixels); answers its corner, kept for at()."""
+        self.window = self.main_window(timeout)
+        self.scale = scale
+        size = (layout.WIDTH * scale, layout.HEIGHT * scale)
+        self.origin = wait_until(lambda: (lambda g: g[:2] if g[2:] == size else None)(
+            self.display.geometry(self.window)), what="the main window at the picture's size")
+        return self.origin
+
+    def at(self, point):
+        """A point of the main window (logical pixels) on the screen."""
+        return self.origin[0] + self.scale * point[0], self.origin[1] + self.scale * point[1]
+
+    def page_at(self, point):
+        """A point of the page (logical pixels) on the screen."""
+        return self.at(layout.page(point))
+
+    def click(self, point):
+        self.display.click(*self.at(point))
+
+    def windows_of_size(self, width, height):
+        """The shell's mapped windows of that size (logical pixels)."""
+        size = (width * self.scale, height * self.scale)
+        return [w for w in self.display.all_windows(self.proc.pid)
+                if self.display.is_mapped(w) and self.display.geometry(w)[2:] == size]
+
+    def panel(self):
+        """The panel, once it is mapped over the main window."""
+        return wait_until(lambda: [w for w in self.windows_of_size(layout.WIDTH, layout.HEIGHT) if w != self.window],
+                          what="the panel")[0]
+
+    def shows_page(self, *golden_points, dark=(), shot=None):
+        """Whether the screen (or the screenshot shot) shows the demo pages'
+        golden colour at every one of golden_points and at none of dark
+        (page points)."""
+        pixel = self.display.pixels(shot)
+        return (all(golden(pixel(*self.page_at(p))) for p in golden_points) and
+                not any(golden(pixel(*self.page_at(p))) for p in dark))
+
+    def wait_login_page(self, timeout=60):
+        """Waits until the browser shows the demo's login page."""
+        wait_until(lambda: self.shows_page(layout.LOGIN_ONLY, dark=[layout.RETRY_BUTTON]), timeout=timeout,
+                   what="the login page on screen")
+
+    def wait_browser_shown(self, timeout=60):
+        """Waits until the browser is on screen with some page: the page's
+        corner no longer shows the picture beneath it."""
+        corner = layout.page(layout.PAGE_CORNER)
+        under = image_pixel(layout.PICTURE, *corner) if self.scale == 1 else \
+            image_pixel(layout.PICTURE_2X, *(2 * c for c in corner))
+        wait_until(lambda: not close_to(self.display.pixels()(*self.at(corner)), under, 8), timeout=timeout,
+                   what="the browser on screen")
+
+    def click_login(self, timeout=60):
+        """Clicks the login page's button once the page is on screen."""
+        if not self.origin:
+            self.placed()
+        self.wait_login_page(timeout)
+        self.click(layout.page(layout.LOGIN_BUTTON))
+
+    def confirmation(self):
+        """Waits for the close confirmation on screen, drawn; answers its
+        corner in screen pixels."""
+        backdrop = layout.CONFIRM_BACKDROP if self.scale == 1 else layout.CONFIRM_BACKDROP_2X
+
+        def drawn():
+            boxes = self.windows_of_size(layout.BOX_W, layout.BOX_H)
+            if not boxes:
+                return None
+            x, y = self.display.geometry(boxes[0])[:2]
+            pixel = self.display.pixels()
+            # Two points of its picture that no text or button covers.
+            points = [(self.scale * px, self.scale * py) for px, py in ((3, 3), (250, 104))]
+            return (x, y) if all(close_to(pixel(x + px, y + py), image_pixel(backdrop, px, py), 8)
+                                 for px, py in points) else None
+        return wait_until(drawn, what="the close confirmation")
+
+    def confirmation_gone(self):
+        wait_until(lambda: not self.windows_of_size(layout.BOX_W, layout.BOX_H), what="the confirmation to close")
+
+    def answer_confirmation(self, button):
+        """Clicks CONFIRM or CANCEL in the confirmation on screen."""
+        x, y = self.confirmation()
+        self.display.click(x + self.scale * button[0], y + self.scale * button[1])
+
+    def log_lines(self):
+        """The lines of log.txt in the working directory (none while it is missing)."""
+        try:
+            with open(os.path.join(self.workdir, "log.txt"), encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def wait_exit(self, timeout=30):
         return self.proc.wait(timeout)
@@ -325,19 +452,6 @@ class Shell:
     def output(self):
         with open(os.path.join(self.dir, "shell.log")) as f:
             return f.read()
-
-
-def click_page_login(shell, page_requested):
-    """Clicks the operator demo login page's button in the shell's window
-    (1334 x 725; the browser at 560, 177, the button at page pixels 315,
-    354) once page_requested() says the page was fetched and the browser has
-    shown it."""
-    window = shell.main_window()
-    x, y, _, _ = wait_until(lambda: (lambda g: g if g[2:] == (1334, 725) else None)(shell.display.geometry(window)),
-                            what="the main window at the picture's size")
-    wait_until(page_requested, what="the login page request")
-    time.sleep(2.0)  # the browser shows itself once the page has completed
-    shell.display.click(x + 560 + 315, y + 177 + 354)
 
 
 def descendants(pid, name):
