@@ -9,16 +9,14 @@ import shutil
 import unittest
 
 from desktop import Display, OperatorDemo, Shell, wait_until
-from layout import CANCEL, CLOSE_BUTTON, CONFIRM
+from layout import CANCEL, CLOSE_BUTTON, CONFIRM, PROGRESS_BOX
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR")
 SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
-# The progress box in window pixels, and its bar's inner row.
-BOX = (52, 440, 472, 545)
-BAR_Y = BOX[1] + 36 + 7
-BAR_X = (BOX[0] + 14 + 2, BOX[2] - 14 - 2)
-BOX_BACKGROUND = (13, 23, 48)
+# The bar's inner row in the progress box.
+BAR_Y = PROGRESS_BOX[1] + 36 + 7
+BAR_X = (PROGRESS_BOX[0] + 14 + 2, PROGRESS_BOX[2] - 14 - 2)
 
 
 def goldish(pixel):
@@ -58,8 +56,7 @@ class DownloadProgress(unittest.TestCase):
     def test_slow_download_shows_progress_and_close_confirm_stops_it(self):
         self.shell.click_login()
 
-        wait_until(lambda: self.display.pixels()(*self.at(BOX[0] + 5, BOX[3] - 5)) == BOX_BACKGROUND,
-                   timeout=30, what="the progress box")
+        wait_until(self.shell.shows_download, timeout=30, what="the progress box")
         wait_until(lambda: self.bar_fill() > 0, timeout=30, what="some of the bar filled")
         first = self.shoot("download-progress-1.png")
         fill_first = self.bar_fill(first)

@@ -173,7 +173,10 @@ class ShellFlows(unittest.TestCase):
         port = free_port()
         self.start(download_host="127.0.0.1:%d" % port)
         self.shell.click_login()  # download server down
-        time.sleep(3)
+        # The progress box shows while the download is tried (with its
+        # retries), and goes when it has failed.
+        wait_until(self.shell.shows_download, what="the download")
+        wait_until(lambda: not self.shell.shows_download(), timeout=60, what="the download to fail")
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         download = OperatorDemo(launcher=TEST_LAUNCHER, port=port)
@@ -181,7 +184,7 @@ class ShellFlows(unittest.TestCase):
         download.set_download_status(404)
         self.display.click(*self.at(LOGIN_BUTTON))  # 404
         wait_until(lambda: any("tavrek_launch.exe" in r for r in download.requests()), what="the download attempt")
-        time.sleep(2)
+        wait_until(lambda: not self.shell.shows_download(), what="the download to fail")
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         self.assertEqual(len(self.log_lines()), 4)

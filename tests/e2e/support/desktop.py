@@ -403,6 +403,11 @@ class Shell:
         self.wait_login_page(timeout)
         self.click(layout.page(layout.LOGIN_BUTTON))
 
+    def shows_download(self):
+        """Whether the download's progress box is on screen."""
+        corner = (layout.PROGRESS_BOX[0] + 5, layout.PROGRESS_BOX[3] - 5)
+        return self.display.pixels()(*self.at(corner)) == layout.PROGRESS_BACKGROUND
+
     def confirmation(self):
         """Waits for the close confirmation on screen, drawn; answers its
         corner in screen pixels."""

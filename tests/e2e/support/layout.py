@@ -44,6 +44,11 @@ BOX = ((WIDTH - BOX_W) // 2, (HEIGHT - BOX_H) // 2)
 CONFIRM = (40 + 37, 72 + 13)
 CANCEL = (140 + 37, 72 + 13)
 
+# The download's progress box (left, top, right, bottom) over the picture,
+# and its background colour.
+PROGRESS_BOX = (52, 440, 472, 545)
+PROGRESS_BACKGROUND = (13, 23, 48)
+
 
 def page(point):
     """A page point in main-window pixels."""
