@@ -51,14 +51,23 @@ WINDOW_MANAGERS = {
 }
 
 
-def start_xvfb(width, height):
+def end_with_parent():
+    """For preexec_fn: the child is sent SIGTERM when the process that
+    started it ends, even when that one is killed at a time limit."""
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def start_xvfb(width, height, outlive=False):
     """An Xvfb server on a display number it picks itself (-displayfd), once
-    it accepts clients: (process, ":N")."""
+    it accepts clients: (process, ":N"). It ends with this process unless
+    outlive is set."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
          "-nolisten", "tcp", "-noreset", "+extension", "Composite", "+extension", "RANDR"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=None if outlive else end_with_parent)
     os.close(write_fd)
     # The server writes the number once it listens; a server that fails
     # closes the pipe instead.
@@ -238,9 +247,10 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0, options=(), tls=None):
+    def __init__(self, launcher=None, port=0, options=(), tls=None, outlive=False):
         """options: further command-line switches (--refuse-for, --drop-for);
-        tls: (certificate, key, ...) to serve https with."""
+        tls: (certificate, key, ...) to serve https with; outlive: keeps
+        running when this process ends."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
@@ -250,7 +260,8 @@ class OperatorDemo:
             args += ["--tls-cert", tls[0], "--tls-key", tls[1]]
         if launcher:
             args += ["--launcher", launcher]
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=None if outlive else end_with_parent)
         self.port = int(wait_until(lambda: read_text(port_file), what="operator-demo"))
         self.host = "127.0.0.1:%d" % self.port
 

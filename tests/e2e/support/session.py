@@ -37,11 +37,11 @@ def screen_size(text):
 def start(args):
     pids = []
     if args.xvfb:
-        xvfb, name = start_xvfb(*args.screen)
+        xvfb, name = start_xvfb(*args.screen, outlive=True)
         pids.append(xvfb.pid)
         print("export DISPLAY=%s" % shlex.quote(name))
     if args.operator_demo:
-        demo = OperatorDemo()
+        demo = OperatorDemo(outlive=True)
         shutil.rmtree(demo.dir, ignore_errors=True)  # only held the port file
         pids.append(demo.proc.pid)
         print("OPERATOR_HOST=%s" % shlex.quote(demo.host))
