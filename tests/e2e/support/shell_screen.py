@@ -66,12 +66,16 @@ class ShellScreen:
 
     def wait_browser_shown(self, timeout=60):
         """Waits until the browser is on screen with some page: the page's
-        corner no longer shows the picture beneath it."""
+        corner shows neither the picture beneath it nor a window not yet
+        drawn (black)."""
         corner = layout.page(layout.PAGE_CORNER)
         under = image_pixel(layout.PICTURE, *corner) if self.scale == 1 else \
             image_pixel(layout.PICTURE_2X, *(2 * c for c in corner))
-        wait_until(lambda: not close_to(self.display.pixels()(*self.at(corner)), under, 8), timeout=timeout,
-                   what="the browser on screen")
+
+        def shown():
+            colour = self.display.pixels()(*self.at(corner))
+            return colour != (0, 0, 0) and not close_to(colour, under, 8)
+        wait_until(shown, timeout=timeout, what="the browser on screen")
 
     def click_login(self, timeout=60):
         """Clicks the login page's button once the page is on screen."""
