@@ -21,7 +21,7 @@ class ConfirmationTest(unittest.TestCase):
         self.addCleanup(self.demo.close)
         self.shell = Shell(self.display, self.demo.host)
         self.addCleanup(self.shell.close)
-        self.origin = self.shell.placed()
+        self.shell.placed()
         self.shell.panel()
 
     def open_box(self):

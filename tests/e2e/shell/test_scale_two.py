@@ -108,7 +108,7 @@ class ScaleTwo(unittest.TestCase):
         self.display.drag(sx, sy, sx - 200, sy + 100)
         moved = (x0 - 200, y0 + 100)
         wait_until(lambda: {self.display.geometry(w)[:2] for w in windows} == {moved}, what="both windows moved")
-        self.origin = moved
+        self.origin = self.shell.placed(SCALE)  # where the shell's points are now
 
         # The close button opens the confirmation centred over the shell;
         # cancel keeps the shell, confirm quits it with 16.
