@@ -16,6 +16,7 @@ import sys
 import threading
 
 from desktop import Display, wait_until
+from pictures import close_to
 
 X, Y = 400, 300  # where the probe puts its layered window
 ORANGE = (255, 128, 0)
@@ -46,10 +47,6 @@ class Desktop(Display):
         return (int(match.group(1)), int(match.group(2))) if match else None
 
 
-def near(actual, expected, tolerance=3):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
-
 def check_pixels(desktop, left, top, composited):
     """The probe's windows as they should look with the layered window at
     (left, top); answers the list of mismatches."""
@@ -64,7 +61,7 @@ def check_pixels(desktop, left, top, composited):
     ]
     pixel = desktop.pixels()
     return ["%s at %s: %s, expected %s" % (what, at, pixel(*at), expected)
-            for what, at, expected in cases if not near(pixel(*at), expected)]
+            for what, at, expected in cases if not close_to(pixel(*at), expected, 3)]
 
 
 class Probe:
@@ -190,7 +187,7 @@ def main():
         def minimised(how):
             wait_until(lambda: not visible(desktop, "Probe") and not visible(desktop, "Probe panel"),
                        timeout=30, what="both windows to leave the screen (%s)" % how)
-            wait_until(lambda: near(desktop.pixels()(at[0] + 200, at[1] + 150), UNDERLAY),
+            wait_until(lambda: close_to(desktop.pixels()(at[0] + 200, at[1] + 150), UNDERLAY, 3),
                        timeout=30, what="the window beneath (%s)" % how)
 
         def restored(how):
