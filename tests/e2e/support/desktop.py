@@ -58,14 +58,14 @@ def end_with_parent():
     ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
-def start_xvfb(width, height, outlive=False):
+def start_xvfb(width, height, outlive=False, randr=True):
     """An Xvfb server on a display number it picks itself (-displayfd), once
     it accepts clients: (process, ":N"). It ends with this process unless
-    outlive is set."""
+    outlive is set; randr=False leaves the RandR extension out."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-         "-nolisten", "tcp", "-noreset", "+extension", "Composite", "+extension", "RANDR"],
+         "-nolisten", "tcp", "-noreset", "+extension", "Composite"] + (["+extension", "RANDR"] if randr else []),
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         preexec_fn=None if outlive else end_with_parent)
     os.close(write_fd)
@@ -95,13 +95,13 @@ class Display:
     """An Xvfb server on a free display number, stopped on close."""
 
     def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None,
-                 existing=None):
+                 existing=None, randr=True):
         """existing: the name of a display that is already running (and is
         left running on close) instead of a new server."""
         if existing:
             self.proc, self.name = None, existing
         else:
-            self.proc, self.name = start_xvfb(width, height)
+            self.proc, self.name = start_xvfb(width, height, randr=randr)
         self.env = dict(os.environ, DISPLAY=self.name)
         # Our own X display, whatever the session around the test uses.
         self.env.pop("WAYLAND_DISPLAY", None)

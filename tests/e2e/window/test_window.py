@@ -31,10 +31,11 @@ BAND_PLAIN = (0, 0, 255)
 
 class Desktop(Display):
     """The shared private display at the probe's size, with what the checks
-    below ask of it."""
+    below ask of it. The probe's placement is checked on a server without
+    RandR, as it always was."""
 
     def __init__(self, compositor, window_manager=False):
-        super().__init__(1280, 1024, compositor=compositor, window_manager=window_manager)
+        super().__init__(1280, 1024, compositor=compositor, window_manager=window_manager, randr=False)
 
     def xdotool(self, *args):
         return self.run("xdotool", *[str(a) for a in args], check=False).stdout
