@@ -22,7 +22,7 @@ class ConfirmationTest(unittest.TestCase):
         self.shell = Shell(self.display, self.demo.host)
         self.addCleanup(self.shell.close)
         self.shell.placed()
-        self.shell.panel()
+        self.shell.controls()
 
     def open_box(self):
         self.shell.click(CLOSE_BUTTON)

@@ -110,6 +110,7 @@ class ShellFlows(unittest.TestCase):
     def close_asks_first(self, name):
         """Clicks close, checks the confirmation shows (its screenshot is
         kept as name), cancels it, then closes and confirms."""
+        self.shell.controls()
         self.shell.click(CLOSE_BUTTON)
         self.assertEqual(self.shell.confirmation(), self.at(layout.BOX))
         self.display.screenshot(os.path.join(self.shell.dir, name))

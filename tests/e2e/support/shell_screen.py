@@ -51,6 +51,16 @@ class ShellScreen:
         return wait_until(lambda: [w for w in self.windows_of_size(layout.WIDTH, layout.HEIGHT) if w != self.window],
                           what="the panel")[0]
 
+    def controls(self):
+        """Waits for the panel with its close button on screen (the player
+        clicks what is there); answers the panel."""
+        panel = self.panel()
+        under = image_pixel(layout.PICTURE, *layout.CLOSE_BUTTON) if self.scale == 1 else \
+            image_pixel(layout.PICTURE_2X, *(2 * c for c in layout.CLOSE_BUTTON))
+        wait_until(lambda: not close_to(self.display.pixels()(*self.at(layout.CLOSE_BUTTON)), under, 8),
+                   what="the close button on screen")
+        return panel
+
     def shows_page(self, *golden_points, dark=(), shot=None):
         """Whether the screen (or the screenshot shot) shows the demo pages'
         golden colour at every one of golden_points and at none of dark
