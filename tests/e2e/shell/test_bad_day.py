@@ -13,16 +13,10 @@ import tempfile
 import unittest
 
 from desktop import BINARY_DIR, Display, OperatorDemo, Shell, descendants, free_port, read_text, wait_until
+from layout import LOGIN_BUTTON, LOGIN_ONLY, RETRY_BUTTON
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 ARTEFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
-WIDTH, HEIGHT = 1334, 725
-BROWSER = (560, 177)
-# Page pixels: inside the login page's golden button (y 330..378), and
-# inside the offline page's golden retry button, which sits higher.
-LOGIN_BUTTON = (315, 354)
-LOGIN_ONLY = (315, 370)
-RETRY_BUTTON = (315, 318)
 # The new-window page's targets.
 BLANK_LINK = (170, 80)
 OPEN_BUTTON = (460, 80)
@@ -51,11 +45,6 @@ def break_extension(tree):
         f.write("not a shared library\n")
 
 
-def golden(rgb):
-    r, g, b = rgb
-    return r > 150 and g > 90 and b < 110
-
-
 class BadDay(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="quorin-home-")
@@ -76,21 +65,17 @@ class BadDay(unittest.TestCase):
         env = dict(self.env, **(extra_env or {}))
         self.shell = Shell(self.display, self.demo.host, extra_env=env, prepare=prepare)
         self.addCleanup(self.shell.close)
-        window = self.shell.main_window()
-        geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
-                              what="the main window at the picture's size")
-        self.origin = geometry[:2]
+        self.shell.placed()
 
     def at(self, page_point):
-        return self.origin[0] + BROWSER[0] + page_point[0], self.origin[1] + BROWSER[1] + page_point[1]
+        return self.shell.page_at(page_point)
 
     def shows(self, *golden_points, dark=()):
-        shot = self.display.screenshot(os.path.join(self.shell.dir, "now.png"))
-        return (all(golden(self.display.pixel(*self.at(p), shot=shot)) for p in golden_points) and
-                not any(golden(self.display.pixel(*self.at(p), shot=shot)) for p in dark))
+        return self.shell.shows_page(*golden_points, dark=dark,
+                                     shot=os.path.join(self.shell.dir, "now.png"))
 
     def wait_for_login_page(self, timeout=60):
-        wait_until(lambda: self.shows(LOGIN_ONLY, dark=[RETRY_BUTTON]), timeout=timeout, what="the login page")
+        self.shell.wait_login_page(timeout)
 
     def keep(self, name):
         os.makedirs(ARTEFACTS, exist_ok=True)

@@ -6,22 +6,17 @@ e2e-artifacts/."""
 
 import os
 import shutil
-import time
 import unittest
 
 from desktop import Display, OperatorDemo, Shell, wait_until
+from layout import CANCEL, CLOSE_BUTTON, CONFIRM, PROGRESS_BOX
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR")
 SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
-WIDTH, HEIGHT = 1334, 725
-LOGIN_BUTTON = (560 + 315, 177 + 354)
-CLOSE_BUTTON = (1208 + 27, 115 + 27)
-# The progress box in window pixels, and its bar's inner row.
-BOX = (52, 440, 472, 545)
-BAR_Y = BOX[1] + 36 + 7
-BAR_X = (BOX[0] + 14 + 2, BOX[2] - 14 - 2)
-BOX_BACKGROUND = (13, 23, 48)
+# The bar's inner row in the progress box.
+BAR_Y = PROGRESS_BOX[1] + 36 + 7
+BAR_X = (PROGRESS_BOX[0] + 14 + 2, PROGRESS_BOX[2] - 14 - 2)
 
 
 def goldish(pixel):
@@ -39,14 +34,10 @@ class DownloadProgress(unittest.TestCase):
         self.addCleanup(self.demo.close)
         self.shell = Shell(self.display, self.demo.host)
         self.addCleanup(self.shell.close)
-        window = self.shell.main_window()
-        geometry = wait_until(
-            lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(window)),
-            what="the main window at the picture's size")
-        self.origin = geometry[:2]
+        self.shell.placed()
 
     def at(self, x, y):
-        return self.origin[0] + x, self.origin[1] + y
+        return self.shell.at((x, y))
 
     def bar_fill(self, pixels=None):
         """How many pixels of the bar's row are gold (on a fresh screenshot
@@ -63,12 +54,9 @@ class DownloadProgress(unittest.TestCase):
         return pixels
 
     def test_slow_download_shows_progress_and_close_confirm_stops_it(self):
-        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
-        time.sleep(2.0)
-        self.display.click(*self.at(*LOGIN_BUTTON))
+        self.shell.click_login()
 
-        wait_until(lambda: self.display.pixels()(*self.at(BOX[0] + 5, BOX[3] - 5)) == BOX_BACKGROUND,
-                   timeout=30, what="the progress box")
+        wait_until(self.shell.shows_download, timeout=30, what="the progress box")
         wait_until(lambda: self.bar_fill() > 0, timeout=30, what="some of the bar filled")
         first = self.shoot("download-progress-1.png")
         fill_first = self.bar_fill(first)
@@ -79,19 +67,15 @@ class DownloadProgress(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shell.launcher_path))
 
         # Close, cancel: the download goes on.
-        dialog = (self.origin[0] + (WIDTH - 256) // 2, self.origin[1] + (HEIGHT - 110) // 2)
-        self.display.click(*self.at(*CLOSE_BUTTON))
-        wait_until(lambda: self.display.pixels()(dialog[0] + 128, dialog[1] + 5) != second(dialog[0] + 128, dialog[1] + 5),
-                   what="the confirmation")
-        self.display.click(dialog[0] + 140 + 37, dialog[1] + 72 + 13)  # cancel
-        time.sleep(1.0)
+        self.shell.click(CLOSE_BUTTON)
+        self.shell.answer_confirmation(CANCEL)
+        self.shell.confirmation_gone()
         self.assertIsNone(self.shell.proc.poll())
         self.assertGreaterEqual(self.bar_fill(), fill_second)
 
         # Close, confirm: stopped at once, nothing left, 16.
-        self.display.click(*self.at(*CLOSE_BUTTON))
-        time.sleep(1.0)
-        self.display.click(dialog[0] + 40 + 37, dialog[1] + 72 + 13)  # confirm
+        self.shell.click(CLOSE_BUTTON)
+        self.shell.answer_confirmation(CONFIRM)
         self.assertEqual(self.shell.wait_exit(10), 16)
         self.assertEqual([n for n in os.listdir(self.shell.bin) if n.startswith("tavrek_launch.exe")], [])
 

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from urllib.parse import quote
 
-from desktop import Display, OperatorDemo, Shell, click_page_login, make_certificates, wait_until
+from desktop import Display, OperatorDemo, Shell, make_certificates, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
@@ -42,7 +42,7 @@ class HttpsLogin(unittest.TestCase):
 
     def test_page_from_the_trusted_ca_loads_and_logs_in(self):
         self.start(self.operator[2])
-        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
+        self.shell.click_login()
         record = self.shell.launch_record(60)
         self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
         self.assertEqual(self.shell.wait_exit(30), 16)

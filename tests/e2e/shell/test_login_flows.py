@@ -2,20 +2,16 @@
 code callback, the close and minimise buttons, failed downloads."""
 
 import os
-import time
 import unittest
 from urllib.parse import quote
 
+import layout
 from desktop import Display, OperatorDemo, Shell, free_port, wait_until
+from layout import CANCEL, CLOSE_BUTTON, CONFIRM, MINIMISE_BUTTON
+from pictures import close_to, image_pixel
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-WIDTH, HEIGHT = 1334, 725
-# In window pixels: the browser's corner, the page's login button (page
-# pixels 315, 354), the buttons.
-BROWSER = (560, 177)
-LOGIN_BUTTON = (560 + 315, 177 + 354)
-CLOSE_BUTTON = (1208 + 27, 115 + 27)
-MINIMISE_BUTTON = (1173 + 19, 137 + 19)
+LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
 PAYLOAD = '{"uid":"player1001","token":"tok-13-42","server_id":"7","other":"lang=zh&client=desktop","sign":"sig 42"}'
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
@@ -36,34 +32,22 @@ class ShellFlows(unittest.TestCase):
         self.shell = Shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
                            bin_name=bin_name, prepare=prepare)
         self.addCleanup(self.shell.close)
-        self.window = self.shell.main_window()
-        geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(self.display.geometry(self.window)),
-                              what="the main window at the picture's size")
-        self.origin = geometry[:2]
+        self.shell.placed()
+        self.window = self.shell.window
 
     def at(self, point):
-        return self.origin[0] + point[0], self.origin[1] + point[1]
-
-    def wait_for_page(self):
-        # The browser shows itself once its first navigation completes.
-        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
-        time.sleep(2.0)
+        return self.shell.at(point)
 
     def record(self, timeout=30):
         return self.shell.launch_record(timeout)
 
     def log_lines(self):
-        path = os.path.join(self.shell.workdir, "log.txt")
-        if not os.path.exists(path):
-            return []
-        with open(path, encoding="utf-8") as f:
-            return f.read().splitlines()
+        return self.shell.log_lines()
 
     def test_login_by_page_downloads_and_starts_the_launcher(self):
         self.start()
         self.assertFalse(os.path.exists(self.shell.launcher_path))
-        self.wait_for_page()
-        self.display.click(*self.at(LOGIN_BUTTON))
+        self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
         self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
         self.assertTrue(os.access(self.shell.launcher_path, os.X_OK))
@@ -82,8 +66,7 @@ class ShellFlows(unittest.TestCase):
         with open(impostor, "wb") as f:
             f.write(b"#!/bin/sh\ntouch '%s'\n" % os.fsencode(marker))
         os.chmod(impostor, 0o755)
-        self.wait_for_page()
-        self.display.click(*self.at(LOGIN_BUTTON))
+        self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
         self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
         path = self.shell.launcher_path
@@ -113,7 +96,12 @@ class ShellFlows(unittest.TestCase):
             with self.subTest(redirect=redirect):
                 self.start(redirect=redirect)
                 wait_until(lambda: any("allback.htm" in r for r in self.demo.requests()), what="the callback page")
-                time.sleep(3)
+                # The shell starts the game, when it does, as the navigation
+                # completes, and shows the browser then; its answer to a
+                # click afterwards shows it went on without starting it.
+                self.shell.wait_browser_shown()
+                self.shell.click(CLOSE_BUTTON)
+                self.shell.confirmation()
                 self.assertIsNone(self.shell.proc.poll(), "the shell keeps running")
                 self.assertFalse(os.path.exists(self.shell.launcher_path))
                 self.assertFalse(os.path.exists(self.shell.record_path))
@@ -122,22 +110,21 @@ class ShellFlows(unittest.TestCase):
     def close_asks_first(self, name):
         """Clicks close, checks the confirmation shows (its screenshot is
         kept as name), cancels it, then closes and confirms."""
-        dialog = (self.origin[0] + (WIDTH - 256) // 2, self.origin[1] + (HEIGHT - 110) // 2)
-        self.display.click(*self.at(CLOSE_BUTTON))
-        time.sleep(1.0)
-        shot = self.display.screenshot(os.path.join(self.shell.dir, name))
-        self.assertNotEqual(self.display.pixel(dialog[0] + 128, dialog[1] + 5, shot), (0, 0, 0))
-        self.display.click(dialog[0] + 140 + 37, dialog[1] + 72 + 13)  # cancel
-        time.sleep(1.0)
+        self.shell.controls()
+        self.shell.click(CLOSE_BUTTON)
+        self.assertEqual(self.shell.confirmation(), self.at(layout.BOX))
+        self.display.screenshot(os.path.join(self.shell.dir, name))
+        self.shell.answer_confirmation(CANCEL)
+        self.shell.confirmation_gone()
+        self.shell.click(CLOSE_BUTTON)
+        self.shell.confirmation()  # a second time: the shell ran on
         self.assertIsNone(self.shell.proc.poll())
-        self.display.click(*self.at(CLOSE_BUTTON))
-        time.sleep(1.0)
-        self.display.click(dialog[0] + 40 + 37, dialog[1] + 72 + 13)  # confirm
+        self.shell.answer_confirmation(CONFIRM)
         self.assertEqual(self.shell.wait_exit(30), 16)
 
     def test_close_button_cancel_keeps_running_and_confirm_quits_with_16(self):
         self.start()
-        self.wait_for_page()
+        self.shell.wait_login_page()
         self.close_asks_first("confirm.png")
 
     def test_close_before_the_page_is_there_still_asks(self):
@@ -158,37 +145,39 @@ class ShellFlows(unittest.TestCase):
         # Restoring is the window manager's business: through its task bar
         # on a desktop, through an activation request here.
         self.start(window_manager=True)
-        self.wait_for_page()
-        panels = [w for w in self.display.all_windows(self.shell.proc.pid)
-                  if w != self.window and self.display.is_mapped(w) and self.display.geometry(w)[2:] == (WIDTH, HEIGHT)]
-        self.assertTrue(panels)
-        self.display.click(*self.at(MINIMISE_BUTTON))
+        self.shell.wait_login_page()
+        panel = self.shell.panel()
+        self.shell.click(MINIMISE_BUTTON)
         wait_until(lambda: not self.display.is_mapped(self.window), what="the main window to go")
-        wait_until(lambda: not self.display.is_mapped(panels[0]), what="the panel to go")
+        wait_until(lambda: not self.display.is_mapped(panel), what="the panel to go")
         self.display.run("xdotool", "windowactivate", str(self.window))
-        wait_until(lambda: self.display.is_mapped(self.window) and self.display.is_mapped(panels[0]),
+        wait_until(lambda: self.display.is_mapped(self.window) and self.display.is_mapped(panel),
                    what="both windows back")
         self.assertIsNone(self.shell.proc.poll())
 
     def test_browser_is_not_on_screen_before_its_first_navigation_completes(self):
         self.start(delay=6)
-        time.sleep(2.0)
-        shot = self.display.screenshot(os.path.join(self.shell.dir, "loading.png"))
+        # The page is asked for (and answers six seconds later), the panel
+        # is drawn: the browser exists and navigates.
+        wait_until(lambda: "/client" in " ".join(self.demo.requests()), timeout=30, what="the page request")
+        self.shell.panel()
         # The picture's own "connecting" plate shows where the page will be.
-        inside = self.display.pixel(*self.at((BROWSER[0] + 300, BROWSER[1] + 100)), shot=shot)
-        self.assertLess(sum(inside), 3 * 80, "dark picture, not a white browser page")
-        wait_until(lambda: "/client" in " ".join(self.demo.requests()), timeout=30, what="the page")
-        time.sleep(6)
-        shot = self.display.screenshot(os.path.join(self.shell.dir, "loaded.png"))
-        button = self.display.pixel(*self.at(LOGIN_BUTTON), shot=shot)
-        self.assertGreater(button[0], 150, "the page's golden login button is shown")
+        inside = layout.page((300, 100))
+        wait_until(lambda: close_to(self.display.pixel(*self.at(inside)), image_pixel(layout.PICTURE, *inside)),
+                   what="the picture where the page will be")
+        shot = self.display.screenshot(os.path.join(self.shell.dir, "loading.png"))
+        self.assertLess(sum(self.display.pixel(*self.at(inside), shot=shot)), 3 * 80,
+                        "dark picture, not a white browser page")
+        self.shell.wait_login_page(timeout=30)
 
     def test_failed_downloads_leave_the_shell_on_the_page_until_a_login_succeeds(self):
         port = free_port()
         self.start(download_host="127.0.0.1:%d" % port)
-        self.wait_for_page()
-        self.display.click(*self.at(LOGIN_BUTTON))  # download server down
-        time.sleep(3)
+        self.shell.click_login()  # download server down
+        # The progress box shows while the download is tried (with its
+        # retries), and goes when it has failed.
+        wait_until(self.shell.shows_download, what="the download")
+        wait_until(lambda: not self.shell.shows_download(), timeout=60, what="the download to fail")
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         download = OperatorDemo(launcher=TEST_LAUNCHER, port=port)
@@ -196,7 +185,7 @@ class ShellFlows(unittest.TestCase):
         download.set_download_status(404)
         self.display.click(*self.at(LOGIN_BUTTON))  # 404
         wait_until(lambda: any("tavrek_launch.exe" in r for r in download.requests()), what="the download attempt")
-        time.sleep(2)
+        wait_until(lambda: not self.shell.shows_download(), what="the download to fail")
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         self.assertEqual(len(self.log_lines()), 4)

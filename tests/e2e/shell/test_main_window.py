@@ -8,19 +8,12 @@ import os
 import subprocess
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, SOURCE_DIR, wait_until
+from desktop import BINARY_DIR, Display, OperatorDemo, Shell, wait_until
+from layout import HEIGHT, PICTURE, WIDTH
+from pictures import blended, close_to, image_rgba
 
-PICTURE = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155.png")
-WIDTH, HEIGHT = 1334, 725
 DESKTOP = "#3050a0"
 SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
-
-
-def picture_pixel(x, y):
-    out = subprocess.run(["convert", PICTURE, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
-                         check=True, stdout=subprocess.PIPE, text=True).stdout
-    rgba = out.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")
-    return tuple(int(float(v)) if i < 3 else float(v) for i, v in enumerate(rgba))
 
 
 @functools.lru_cache(maxsize=None)
@@ -47,14 +40,6 @@ def edge_samples():
     return faint, half
 
 
-def blended(rgba, under):
-    return tuple(round((c * rgba[3] + u * (255 - rgba[3])) / 255) for c, u in zip(rgba[:3], under))
-
-
-def close_to(a, b, tolerance):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
-
-
 def rendering_problems(pixel, x0, y0, composited):
     """How the outline of the window at (x0, y0) differs from the picture
     as it should be shown: blended over the desktop by a compositing
@@ -78,8 +63,8 @@ def opaque_point():
     """A point of the picture that is fully opaque and lies outside the
     browser and button areas of the panel."""
     for x, y in [(300, 400), (200, 360), (400, 600), (450, 250), (667, 120), (120, 500)]:
-        r, g, b, a = picture_pixel(x, y)
-        if a >= 1.0 or a == 255:
+        r, g, b, a = image_rgba(PICTURE, x, y)
+        if a == 255:
             return x, y, (r, g, b)
     raise AssertionError("no opaque point found in the picture")
 
@@ -95,10 +80,8 @@ class MainWindowTest(unittest.TestCase):
         self.addCleanup(demo.close)
         shell = Shell(display, demo.host)
         self.addCleanup(shell.close)
-        window = shell.main_window()
-        wait_until(lambda: display.geometry(window)[2:] == (WIDTH, HEIGHT), what="the picture's size")
-        x0, y0, _, _ = display.geometry(window)
-        return display, shell, window, x0, y0
+        x0, y0 = shell.placed()
+        return display, shell, shell.window, x0, y0
 
     def expect_rendering(self, display, window, composited, keep=None):
         """Waits for the outline to be drawn as it should (painting is
@@ -135,10 +118,7 @@ class MainWindowTest(unittest.TestCase):
         # A drag on a visible pixel moves it, and the panel with it.
         display.drag(x0 + px, y0 + py, x0 + px - 120, y0 + py + 60)
         wait_until(lambda: display.geometry(window)[:2] == (x0 - 120, y0 + 60), what="the window to follow the drag")
-        panels = [wid for wid in display.all_windows(shell.proc.pid) if wid != window and display.is_mapped(wid)
-                  and display.geometry(wid)[2:] == (WIDTH, HEIGHT)]
-        self.assertTrue(panels, "the panel is on screen")
-        self.assertEqual(display.geometry(panels[0])[:2], (x0 - 120, y0 + 60))
+        self.assertEqual(display.geometry(shell.panel())[:2], (x0 - 120, y0 + 60))
         self.assertIsNone(shell.proc.poll())
         return display, window
 

@@ -8,35 +8,17 @@ import functools
 import json
 import os
 import subprocess
-import time
 import unittest
 
-from desktop import BINARY_DIR, SOURCE_DIR, Display, OperatorDemo, Shell, read_text, wait_until
+from desktop import BINARY_DIR, Display, OperatorDemo, Shell, read_text, wait_until
+from layout import BOX, CANCEL, CLOSE_BUTTON, CONFIRM, HEIGHT, PICTURE_2X as ART_2X, PICTURE_GRIP, WIDTH
+from pictures import blended, close_to, image_pixel
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 SCALE = 2
 SCREEN_W, SCREEN_H = 3840, 2160
-# Logical pixels, as at scale 1.
-WIDTH, HEIGHT = 1334, 725
-LOGIN_BUTTON = (560 + 315, 177 + 354)
-CLOSE_BUTTON = (1208 + 27, 115 + 27)
-PICTURE_POINT = (300, 400)  # opaque picture, see-through panel
-BOX_W, BOX_H = 256, 110
-CONFIRM, CANCEL = (40 + 37, 72 + 13), (140 + 37, 72 + 13)
 DESKTOP = "#208040"
-ART_2X = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155@2x.png")
 ARTIFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
-
-
-def art_pixel(x, y):
-    out = subprocess.run(["convert", ART_2X, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
-                         check=True, stdout=subprocess.PIPE, text=True).stdout
-    hexcode = out.strip().splitlines()[-1].split("#")[1][:6]
-    return tuple(int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def close_to(a, b, tolerance=2):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
 @functools.lru_cache(maxsize=None)
@@ -56,10 +38,6 @@ def outline_samples():
     return samples
 
 
-def blended(rgba, under):
-    return tuple(round((c * rgba[3] + u * (255 - rgba[3])) / 255) for c, u in zip(rgba[:3], under))
-
-
 class ScaleTwo(unittest.TestCase):
     def setUp(self):
         self.display = Display(SCREEN_W, SCREEN_H, background=DESKTOP)
@@ -73,25 +51,12 @@ class ScaleTwo(unittest.TestCase):
         env = {"GDK_SCALE": str(SCALE)} if gdk_scale else {}
         self.shell = Shell(self.display, self.demo.host, extra_env=env)
         self.addCleanup(self.shell.close)
-        self.window = self.shell.main_window()
-        size = (WIDTH * SCALE, HEIGHT * SCALE)
-        self.origin = wait_until(
-            lambda: (lambda g: g[:2] if g[2:] == size else None)(self.display.geometry(self.window)),
-            what="the main window at twice the picture's size")
+        self.origin = self.shell.placed(SCALE)
+        self.window = self.shell.window
 
     def at(self, point):
         """A logical point of the window in screen (device) pixels."""
-        return self.origin[0] + SCALE * point[0], self.origin[1] + SCALE * point[1]
-
-    def shell_windows(self):
-        size = (WIDTH * SCALE, HEIGHT * SCALE)
-        return [w for w in self.display.all_windows(self.shell.proc.pid)
-                if self.display.is_mapped(w) and self.display.geometry(w)[2:] == size]
-
-    def wait_for_page(self):
-        wait_until(lambda: "/client" in " ".join(self.demo.requests()), what="the login page request")
-        # The page's golden login button, once the browser shows.
-        wait_until(lambda: self.display.pixel(*self.at(LOGIN_BUTTON))[0] > 150, timeout=30, what="the page")
+        return self.shell.at(point)
 
     def outline_problems(self, composited, keep=None):
         """How the outline differs from the 2x art as it should show: blended
@@ -119,21 +84,12 @@ class ScaleTwo(unittest.TestCase):
         except AssertionError:
             self.fail("%s outline: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
 
-    def box(self):
-        def find():
-            for wid in self.display.all_windows(self.shell.proc.pid):
-                if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W * SCALE, BOX_H * SCALE):
-                    return self.display.geometry(wid)[:2]
-            return None
-        return wait_until(find, what="the confirmation box at twice its size")
-
     def test_windows_picture_drag_and_close_confirmation(self):
         self.start()
         self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
-        windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(self.shell_windows()),
-                             what="the main window and the panel")
+        windows = [self.window, self.shell.panel()]
         self.assertEqual({self.display.geometry(w)[:2] for w in windows}, {self.origin})
-        self.wait_for_page()
+        self.shell.wait_login_page()
 
         os.makedirs(ARTIFACTS, exist_ok=True)
         shot = self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-shell.png"))
@@ -141,36 +97,30 @@ class ScaleTwo(unittest.TestCase):
         # The picture shows the 2x art's own pixels; outside its outline
         # the desktop shows.
         for x, y in [(600, 800), (801, 1203), (2401, 401)]:
-            self.assertTrue(close_to(self.display.pixel(x0 + x, y0 + y, shot), art_pixel(x, y)), (x, y))
+            self.assertTrue(close_to(self.display.pixel(x0 + x, y0 + y, shot), image_pixel(ART_2X, x, y)), (x, y))
         for x, y in [(1, 1), (2 * WIDTH - 2, 2 * HEIGHT - 2), (1600, 60)]:
             self.assertEqual(self.display.pixel(x0 + x, y0 + y, shot), (0x20, 0x80, 0x40), (x, y))
         self.expect_outline(composited=False)
 
         # A drag on the picture moves both windows, in device pixels twice
         # the logical distance.
-        sx, sy = self.at(PICTURE_POINT)
+        sx, sy = self.at(PICTURE_GRIP)
         self.display.drag(sx, sy, sx - 200, sy + 100)
         moved = (x0 - 200, y0 + 100)
         wait_until(lambda: {self.display.geometry(w)[:2] for w in windows} == {moved}, what="both windows moved")
-        self.origin = moved
+        self.origin = self.shell.placed(SCALE)  # where the shell's points are now
 
         # The close button opens the confirmation centred over the shell;
         # cancel keeps the shell, confirm quits it with 16.
         self.display.click(*self.at(CLOSE_BUTTON))
-        bx, by = self.box()
-        self.assertEqual((bx, by), self.at(((WIDTH - BOX_W) // 2, (HEIGHT - BOX_H) // 2)))
-        time.sleep(0.5)  # first paint
+        self.assertEqual(self.shell.confirmation(), self.at(BOX))
         self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-confirmation.png"))
-        self.display.click(bx + SCALE * CANCEL[0], by + SCALE * CANCEL[1])
-        wait_until(lambda: not any(self.display.geometry(w)[2:] == (BOX_W * SCALE, BOX_H * SCALE)
-                                   for w in self.display.all_windows(self.shell.proc.pid) if self.display.is_mapped(w)),
-                   what="the confirmation to close")
-        time.sleep(0.5)
-        self.assertIsNone(self.shell.proc.poll(), "cancel keeps the shell running")
+        self.shell.answer_confirmation(CANCEL)
+        self.shell.confirmation_gone()
         self.display.click(*self.at(CLOSE_BUTTON))
-        bx, by = self.box()
-        time.sleep(0.5)
-        self.display.click(bx + SCALE * CONFIRM[0], by + SCALE * CONFIRM[1])
+        self.shell.confirmation()  # a second time: the shell ran on
+        self.assertIsNone(self.shell.proc.poll(), "cancel keeps the shell running")
+        self.shell.answer_confirmation(CONFIRM)
         self.assertEqual(self.shell.wait_exit(30), 16)
 
     def test_compositing_manager_coming_and_going(self):
@@ -186,8 +136,7 @@ class ScaleTwo(unittest.TestCase):
 
     def test_login_from_the_page_starts_the_launcher(self):
         self.start()
-        self.wait_for_page()
-        self.display.click(*self.at(LOGIN_BUTTON))
+        self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
         with open(self.shell.record_path) as f:
             record = json.load(f)
@@ -208,9 +157,9 @@ class ScaleTwo(unittest.TestCase):
         wait_until(lambda: "Took ownership" in (read_text(log) or ""), what="the settings daemon")
         self.start(gdk_scale=False)
         self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
-        self.wait_for_page()
+        self.shell.wait_login_page()
         self.display.click(*self.at(CLOSE_BUTTON))
-        self.box()
+        self.shell.confirmation()
 
 
 if __name__ == "__main__":

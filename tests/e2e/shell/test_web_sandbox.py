@@ -6,7 +6,7 @@ page still shows, unsandboxed, and stderr says why once."""
 import os
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, click_page_login, descendants, forbid_namespaces, wait_until
+from desktop import Display, OperatorDemo, Shell, descendants, forbid_namespaces, wait_until
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
@@ -33,7 +33,7 @@ class WebSandbox(unittest.TestCase):
 
     def log_in_by_page(self):
         """The page calls window.external.AppLogin; the launcher starts."""
-        click_page_login(self.shell, lambda: "/client" in self.demo.requests())
+        self.shell.click_login()
         record = self.shell.launch_record(60)
         self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
         self.assertEqual(self.shell.wait_exit(30), 16)

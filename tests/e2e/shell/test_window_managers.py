@@ -9,36 +9,22 @@ import os
 import subprocess
 import unittest
 
-from desktop import BINARY_DIR, SOURCE_DIR, WINDOW_MANAGERS, Display, OperatorDemo, Shell, wait_until
+import layout
+from desktop import BINARY_DIR, WINDOW_MANAGERS, Display, OperatorDemo, Shell, wait_until
+from layout import CLOSE_BUTTON, MINIMISE_BUTTON, PAGE_BACKGROUND, PICTURE, PICTURE_BESIDE, PICTURE_GRIP
+from pictures import close_to as close_within, image_pixel
 
 TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-PICTURE = os.path.join(SOURCE_DIR, "src", "res", "art", "background_155.png")
 SCREENSHOTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts", "window-managers")
-WIDTH, HEIGHT = 1334, 725
-# In main-window pixels: the page (the browser's corner is at 560, 177),
-# its account field and login button, the panel's buttons, picture
-# points away from the page and the buttons.
-PAGE = (560, 177)
-PAGE_CORNER = (PAGE[0] + 5, PAGE[1] + 5)
-ACCOUNT_FIELD = (PAGE[0] + 315, PAGE[1] + 116)
-LOGIN_BUTTON = (PAGE[0] + 315, PAGE[1] + 354)
-CLOSE_BUTTON = (1208 + 27, 115 + 27)
-MINIMISE_BUTTON = (1173 + 19, 137 + 19)
-PICTURE_GRIP = (300, 400)    # where the player grabs the picture
-PICTURE_BESIDE = (520, 500)  # picture left of the page, under the other window
-PAGE_BACKGROUND = (0x0d, 0x17, 0x30)
-BOX_W, BOX_H = 256, 110
+# In main-window pixels: the page's corner, its account field and login
+# button.
+PAGE_CORNER = layout.page(layout.PAGE_CORNER)
+ACCOUNT_FIELD = layout.page(layout.ACCOUNT_FIELD)
+LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
 
 
-def picture_pixel(x, y):
-    out = subprocess.run(["convert", PICTURE, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
-                         check=True, stdout=subprocess.PIPE, text=True).stdout
-    hexcode = out.strip().splitlines()[-1].split("#")[1][:6]
-    return tuple(int(hexcode[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def close_to(a, b, tolerance=3):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+def close_to(a, b):
+    return close_within(a, b, 3)
 
 
 class WindowManagerRun:
@@ -53,19 +39,10 @@ class WindowManagerRun:
         test.addCleanup(self.demo.close)
         self.shell = Shell(self.display, self.demo.host)
         test.addCleanup(self.shell.close)
-        self.window = self.shell.main_window()
-        geometry = wait_until(lambda: (lambda g: g if g[2:] == (WIDTH, HEIGHT) else None)(
-            self.display.geometry(self.window)), what="the main window at the picture's size")
-        self.origin = geometry[:2]
-        self.panel = wait_until(self.find_panel, what="the panel")
+        self.origin = self.shell.placed()
+        self.window = self.shell.window
+        self.panel = self.shell.panel()
         os.makedirs(SCREENSHOTS, exist_ok=True)
-
-    def find_panel(self):
-        for wid in self.display.all_windows(self.shell.proc.pid):
-            if wid != self.window and self.display.is_mapped(wid) and \
-                    self.display.geometry(wid)[2:] == (WIDTH, HEIGHT):
-                return wid
-        return None
 
     def at(self, point):
         return self.origin[0] + point[0], self.origin[1] + point[1]
@@ -104,10 +81,7 @@ class WindowManagerRun:
         return "Iconic" in state or not self.display.is_mapped(window)
 
     def box(self):
-        for wid in self.display.all_windows(self.shell.proc.pid):
-            if self.display.is_mapped(wid) and self.display.geometry(wid)[2:] == (BOX_W, BOX_H):
-                return wid
-        return None
+        return self.shell.windows_of_size(layout.BOX_W, layout.BOX_H)
 
 
 class WindowManagers(unittest.TestCase):
@@ -138,7 +112,7 @@ class WindowManagers(unittest.TestCase):
         run.display.screenshot(os.path.join(SCREENSHOTS, "%s-covered.png" % manager))
         run.display.click(*run.at(PICTURE_GRIP))
         shot = run.page_shown("clicked-over-other-window")
-        self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), picture_pixel(*PICTURE_BESIDE)),
+        self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),
                         "%s: the main window came up with the panel" % manager)
 
         # Minimised: a compositing manager may keep the window mapped, but

@@ -1,9 +1,12 @@
-"""Helpers for end-to-end tests: a private X display (Xvfb), an optional
-compositing manager, the operator demo site, the shell itself, pointer
-input with xdotool and screen pixels read from screenshots."""
+"""Helpers for end-to-end tests, the demo and the benchmarks: a private X
+display (Xvfb), an optional compositing or window manager, the operator
+demo site, the shell itself, pointer input with xdotool, screen pixels read
+from screenshots, and waits for what the player would see (the window
+mapped, the page shown, the confirmation up, the program ended)."""
 
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -11,18 +14,12 @@ import subprocess
 import tempfile
 import time
 
+import layout
+from shell_screen import ShellScreen
+from waiting import wait_until
+
 BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR", "")
-SOURCE_DIR = os.environ.get("QUORIN_SOURCE_DIR", "")
-
-
-def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    raise AssertionError("timed out waiting for " + what)
+SOURCE_DIR = layout.SOURCE_DIR
 
 
 def free_port():
@@ -54,31 +51,64 @@ WINDOW_MANAGERS = {
 }
 
 
-class Display:
-    """An Xvfb server on a free display number, stopped on close."""
+def end_with_parent():
+    """For preexec_fn: the child is sent SIGTERM when the process that
+    started it ends, even when that one is killed at a time limit."""
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
-    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset", "+extension", "Composite", "+extension", "RANDR"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
+
+def start_xvfb(width, height, outlive=False, randr=True):
+    """An Xvfb server on a display number it picks itself (-displayfd), once
+    it accepts clients: (process, ":N"). It ends with this process unless
+    outlive is set; randr=False leaves the RandR extension out."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp", "-noreset", "+extension", "Composite"] + (["+extension", "RANDR"] if randr else []),
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=None if outlive else end_with_parent)
+    os.close(write_fd)
+    # The server writes the number once it listens; a server that fails
+    # closes the pipe instead.
+    number = b""
+    deadline = time.monotonic() + 30
+    try:
+        while not number.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([read_fd], [], [], remaining)[0]:
+                break
             chunk = os.read(read_fd, 16)
             if not chunk:
                 break
             number += chunk
+    finally:
         os.close(read_fd)
-        if not number.strip():
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        self.width = width
+    if not number.strip():
+        proc.kill()
+        proc.wait()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+
+class Display:
+    """An Xvfb server on a free display number, stopped on close."""
+
+    def __init__(self, width=1920, height=1080, compositor=False, window_manager=False, background=None,
+                 existing=None, randr=True):
+        """existing: the name of a display that is already running (and is
+        left running on close) instead of a new server."""
+        if existing:
+            self.proc, self.name = None, existing
+        else:
+            self.proc, self.name = start_xvfb(width, height, randr=randr)
         self.env = dict(os.environ, DISPLAY=self.name)
+        # Our own X display, whatever the session around the test uses.
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("GDK_BACKEND", None)
+        if existing:
+            width = int(self.run("xdotool", "getdisplaygeometry").stdout.split()[0])
+        self.width = width
         self.compositor = None
         self.manager = None
         if window_manager:
@@ -187,14 +217,14 @@ class Display:
         self.move(x, y)
         self.run("xdotool", "click", "1")
 
-    def drag(self, x0, y0, x1, y1, steps=8):
+    def drag(self, x0, y0, x1, y1, steps=8, pause=0.03):
+        """Press, move in steps, release. The pauses between the steps are
+        part of the input: a hand's pace, not a wait for anything."""
         self.move(x0, y0)
-        self.run("xdotool", "mousedown", "1")
+        args = ["mousedown", "1"]
         for i in range(1, steps + 1):
-            self.run("xdotool", "mousemove", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
-            time.sleep(0.03)
-        time.sleep(0.1)
-        self.run("xdotool", "mouseup", "1")
+            args += ["mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, "sleep", pause]
+        self.run("xdotool", *[str(a) for a in args + ["sleep", 0.1, "mouseup", "1"]])
 
     def windows(self, name):
         out = self.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name, check=False).stdout
@@ -217,9 +247,10 @@ class Display:
 class OperatorDemo:
     """The operator demo site on a free loopback port."""
 
-    def __init__(self, launcher=None, port=0, options=(), tls=None):
+    def __init__(self, launcher=None, port=0, options=(), tls=None, outlive=False):
         """options: further command-line switches (--refuse-for, --drop-for);
-        tls: (certificate, key, ...) to serve https with."""
+        tls: (certificate, key, ...) to serve https with; outlive: keeps
+        running when this process ends."""
         self.dir = tempfile.mkdtemp(prefix="operator-demo-")
         port_file = os.path.join(self.dir, "port")
         args = [os.path.join(SOURCE_DIR, "tools", "operator-demo", "operator-demo"), "--port", str(port),
@@ -229,7 +260,8 @@ class OperatorDemo:
             args += ["--tls-cert", tls[0], "--tls-key", tls[1]]
         if launcher:
             args += ["--launcher", launcher]
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=None if outlive else end_with_parent)
         self.port = int(wait_until(lambda: read_text(port_file), what="operator-demo"))
         self.host = "127.0.0.1:%d" % self.port
 
@@ -261,7 +293,7 @@ class OperatorDemo:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class Shell:
+class Shell(ShellScreen):
     """quorin-login copied into a directory of its own (so the launcher is
     looked for and downloaded there), started on a display."""
 
@@ -287,10 +319,10 @@ class Shell:
                    # What the browser remembers stays with this shell.
                    XDG_DATA_HOME=os.path.join(self.dir, "data"), XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
         env.update(extra_env or {})
-        self.display = display
         self.log = open(os.path.join(self.dir, "shell.log"), "w")
-        self.proc = subprocess.Popen([os.path.join(self.bin, "quorin-login")], cwd=self.workdir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
+        super().__init__(display, subprocess.Popen([os.path.join(self.bin, "quorin-login")], cwd=self.workdir,
+                                                   env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                                   preexec_fn=preexec_fn))
 
     @property
     def launcher_path(self):
@@ -306,11 +338,13 @@ class Shell:
         with open(self.record_path, encoding="utf-8", errors="surrogateescape") as f:  # paths may not be UTF-8
             return json.load(f)
 
-    def main_window(self, timeout=90):
-        return wait_until(lambda: self.display.windows("Quorin"), timeout=timeout, what="the main window")[0]
-
-    def wait_exit(self, timeout=30):
-        return self.proc.wait(timeout)
+    def log_lines(self):
+        """The lines of log.txt in the working directory (none while it is missing)."""
+        try:
+            with open(os.path.join(self.workdir, "log.txt"), encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def close(self):
         if self.proc.poll() is None:
@@ -325,19 +359,6 @@ class Shell:
     def output(self):
         with open(os.path.join(self.dir, "shell.log")) as f:
             return f.read()
-
-
-def click_page_login(shell, page_requested):
-    """Clicks the operator demo login page's button in the shell's window
-    (1334 x 725; the browser at 560, 177, the button at page pixels 315,
-    354) once page_requested() says the page was fetched and the browser has
-    shown it."""
-    window = shell.main_window()
-    x, y, _, _ = wait_until(lambda: (lambda g: g if g[2:] == (1334, 725) else None)(shell.display.geometry(window)),
-                            what="the main window at the picture's size")
-    wait_until(page_requested, what="the login page request")
-    time.sleep(2.0)  # the browser shows itself once the page has completed
-    shell.display.click(x + 560 + 315, y + 177 + 354)
 
 
 def descendants(pid, name):
