@@ -9,7 +9,7 @@ HRESULT TextResult(const std::wstring& text, VARIANT* result) {
   if (!result) return S_OK;
   VariantInit(result);
   result->vt = VT_BSTR;
-  result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  result->bstrVal = BstrFromText(text);
   return result->bstrVal ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -129,7 +129,7 @@ struct TextArgument {
   explicit TextArgument(const std::wstring& text) {
     VariantInit(&value);
     value.vt = VT_BSTR;
-    value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    value.bstrVal = BstrFromText(text);
   }
   ~TextArgument() { VariantClear(&value); }
   TextArgument(const TextArgument&) = delete;

@@ -50,9 +50,8 @@ void ScriptValueToVariant(const channel::Value& value, VARIANT* out) {
       out->dblVal = value.number;
       break;
     case channel::Value::Type::kString: {
-      std::wstring wide = WidenText(value.text);
       out->vt = VT_BSTR;
-      out->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+      out->bstrVal = BstrFromText(WidenText(value.text));
       break;
     }
   }

@@ -11,7 +11,7 @@ constexpr DISPID kDispidHref = 2;
 
 HRESULT CopyText(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  *out = BstrFromText(text);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

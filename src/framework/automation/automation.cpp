@@ -30,6 +30,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   return s;
 }
 
+BSTR BstrFromText(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+
 BSTR SysAllocString(const OLECHAR* text) {
   if (!text) return nullptr;
   return SysAllocStringLen(text, static_cast<UINT>(std::wcslen(text)));

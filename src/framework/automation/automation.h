@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "framework/core/wintypes.h"
 
@@ -132,6 +133,9 @@ typedef VARIANT VARIANTARG;
 // BSTR: length-prefixed wide text; a null BSTR reads as empty.
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+// A new BSTR with the whole text (embedded nulls included); null when out
+// of memory.
+BSTR BstrFromText(const std::wstring& text);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
 
