@@ -12,11 +12,6 @@
 
 CLoginApp::CLoginApp() : CWinApp(nullptr) {
   m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
-  SetAppState(this);
-}
-
-CLoginApp::~CLoginApp() {
-  if (CurrentAppState() == this) SetAppState(nullptr);
 }
 
 BOOL CLoginApp::InitInstance() {

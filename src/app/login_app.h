@@ -11,7 +11,6 @@
 class CLoginApp : public CWinApp, public AppState {
  public:
   CLoginApp();
-  ~CLoginApp() override;
 
   BOOL InitInstance() override;
   int ExitInstance() override;

@@ -1,13 +1,10 @@
 #include "launch/app_state.h"
 
-namespace {
-// Constant-initialised, so the application object may register itself
-// during static initialisation.
-AppState* g_state = nullptr;
-}  // namespace
+#include "framework/core/app.h"
 
-AppState* CurrentAppState() { return g_state; }
+AppState* CurrentAppState() { return dynamic_cast<AppState*>(AfxGetApp()); }
 
-void SetAppState(AppState* state) { g_state = state; }
-
-CImpIDispatch* CurrentScriptBridge() { return g_state ? g_state->ScriptBridge() : nullptr; }
+CImpIDispatch* CurrentScriptBridge() {
+  AppState* state = CurrentAppState();
+  return state ? state->ScriptBridge() : nullptr;
+}

@@ -1,8 +1,9 @@
 // The process-wide state the application object owns and the subsystems
 // below it share: the script bridge page script sees as window.external,
 // and the launcher's argument text. The application object implements
-// this and registers itself, so the main window, the panel and the launch
-// code reach that state without depending on the application.
+// this, so the main window, the panel and the launch code reach that state
+// through the framework's application object without depending on the
+// application.
 #pragma once
 
 #include <string>
@@ -18,9 +19,9 @@ class AppState {
   virtual std::string& LaunchArgs() = 0;
 };
 
-// The registered state; null in a program without an application object.
+// The application object's state; null in a program whose application
+// object (if any) keeps none.
 AppState* CurrentAppState();
-void SetAppState(AppState* state);
 
-// The registered state's script bridge, or null.
+// That state's script bridge, or null.
 CImpIDispatch* CurrentScriptBridge();

@@ -58,13 +58,12 @@ class ComPtr {
   // destructor) that looks at it again.
   void Reset() { Attach(nullptr); }
 
-  // An out parameter (IFoo** / void**) that fills this pointer; what was
+  // An out parameter (IFoo**) that fills this pointer; what was
   // held is released first.
   T** Put() {
     Reset();
     return &m_p;
   }
-  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
 
   T* Get() const { return m_p; }
   T* operator->() const { return m_p; }
