@@ -1,6 +1,6 @@
 #include "framework/system/http_client.h"
 
-#include <curl/curl.h>
+#include "framework/system/curl_library.h"
 
 #include <strings.h>
 
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #ifndef CURL_WRITEFUNC_ERROR
 #define CURL_WRITEFUNC_ERROR 0xFFFFFFFF
@@ -20,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Transfer {
+  const CurlLibrary& lib;
   CURL* curl;
   HttpResponseSink& sink;
   HttpResult& result;
@@ -42,16 +42,11 @@ struct Transfer {
   std::string contentRange{};
 };
 
-void EnsureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 void ReadResponseInfo(Transfer& t) {
   long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  t.lib.easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t length = -1;
-  curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  t.lib.easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   t.result.status = status;
   t.result.contentLength = length;
 }
@@ -115,7 +110,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
   }
   Clock::time_point now = Clock::now();
   curl_off_t connected = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connected);
+  t.lib.easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connected);
   if (connected == 0) {  // the connect has its own timeout
     t.lastReceived = received;
     t.lastProgress = now;
@@ -223,15 +218,15 @@ std::string ReadWholeFile(const std::string& path) {
 
 // libcurl takes one CA bundle, so trusting a further one as well as the
 // system's means handing it both, joined.
-std::string SystemAndExtraCas(CURL* curl, const std::string& extraCaFile) {
+std::string SystemAndExtraCas(const CurlLibrary* lib, CURL* curl, const std::string& extraCaFile) {
   char* systemBundle = nullptr;
-  curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle);
+  lib->easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle);
   std::string pem = systemBundle ? ReadWholeFile(systemBundle) : std::string();
   if (!pem.empty() && pem.back() != '\n') pem += '\n';
   return pem + ReadWholeFile(extraCaFile);
 }
 
-HttpOutcome OutcomeOf(CURL* curl, CURLcode code) {
+HttpOutcome OutcomeOf(const CurlLibrary* lib, CURL* curl, CURLcode code) {
   switch (code) {
     case CURLE_OK: return HttpOutcome::complete;
     case CURLE_COULDNT_CONNECT:
@@ -239,7 +234,7 @@ HttpOutcome OutcomeOf(CURL* curl, CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY: return HttpOutcome::connectFailed;
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
-      curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+      lib->easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
       return connected > 0 ? HttpOutcome::failed : HttpOutcome::connectFailed;
     }
     case CURLE_PARTIAL_FILE: return HttpOutcome::truncated;
@@ -251,59 +246,60 @@ HttpOutcome OutcomeOf(CURL* curl, CURLcode code) {
 
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink, size_t bufferSize,
                    const HttpRequestOptions& options) {
-  EnsureCurlInitialised();
   HttpResult result;
-  CURL* curl = curl_easy_init();
+  const CurlLibrary* lib = LoadCurlLibrary(result.error);
+  if (!lib) return result;
+  CURL* curl = lib->easy_init();
   if (!curl) {
     result.error = "libcurl could not start a transfer";
     return result;
   }
-  Transfer transfer{curl, sink, result, limits};
+  Transfer transfer{*lib, curl, sink, result, limits};
   // Identity only: libcurl is not asked to decode, so a coded body would
   // otherwise reach the sink as it came.
-  curl_slist* headers = curl_slist_append(nullptr, "Accept-Encoding: identity");
+  curl_slist* headers = lib->slist_append(nullptr, "Accept-Encoding: identity");
   char errorText[CURL_ERROR_SIZE] = "";
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   // An https address stays https through its redirects; an http one may
   // move up to https.
   const bool secure = StartsWithNoCase(url, "https://");
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
+  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   std::string caBundle;
   if (!options.extraCaFile.empty()) {
-    caBundle = SystemAndExtraCas(curl, options.extraCaFile);
+    caBundle = SystemAndExtraCas(lib, curl, options.extraCaFile);
     curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    lib->easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   }
   const std::string range = std::to_string(options.rangeFrom) + "-";
-  if (options.rangeFrom > 0) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  if (options.rangeFrom > 0) lib->easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  lib->easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");
+  lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  lib->easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   const std::string noProxy = NoProxyList();
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+  lib->easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
   // Signals stay untouched: the shell's other threads must not see any.
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
   // libcurl's own low-speed limit averages over several seconds, so a
   // server that sent a little and went silent would be waited for longer
   // than asked; progress is watched here instead.
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  lib->easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(bufferSize));
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = lib->easy_perform(curl);
   if (code == CURLE_OK && !transfer.begun) BeginOnce(transfer);  // a response without a body
   if (!transfer.begun) ReadResponseInfo(transfer);
 
@@ -318,13 +314,13 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
   else if (!transfer.headerError.empty())
     result.outcome = HttpOutcome::failed;
   else
-    result.outcome = OutcomeOf(curl, code);
+    result.outcome = OutcomeOf(lib, curl, code);
   result.refused = !transfer.headerError.empty() || (result.outcome == HttpOutcome::failed && RefusedBy(code));
   if (!transfer.headerError.empty())
     result.error = transfer.headerError;
   else if (result.outcome != HttpOutcome::complete)
-    result.error = errorText[0] ? errorText : curl_easy_strerror(code);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+    result.error = errorText[0] ? errorText : lib->easy_strerror(code);
+  lib->easy_cleanup(curl);
+  lib->slist_free_all(headers);
   return result;
 }
