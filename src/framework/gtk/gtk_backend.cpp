@@ -5,6 +5,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 
@@ -72,6 +73,11 @@ GtkBackend* GtkBackend::Install(const char* programName) {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
+  // The first dialog measures its font, and the first window loads the
+  // theme. Asking for the font map now starts the font configuration's
+  // loading on a thread of its own, while the theme loads here.
+  pango_cairo_font_map_get_default();
+  gtk_settings_get_default();
   // GTK's start-up capitalises the class; windows read it when realised.
   if (programName) gdk_set_program_class(programName);
   auto backend = std::make_unique<GtkBackend>();

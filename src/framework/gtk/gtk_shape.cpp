@@ -15,17 +15,70 @@ struct Run {
   bool operator==(const Run& o) const { return x0 == o.x0 && x1 == o.x1; }
 };
 
-// Appends the runs of pixels with alpha of at least minAlpha in one row.
-void ScanRow(const uint32_t* row, int width, uint32_t minAlpha, std::vector<Run>* runs) {
-  runs->clear();
-  int x = 0;
-  while (x < width) {
-    while (x < width && (row[x] >> 24) < minAlpha) ++x;
-    if (x == width) break;
+// Appends the runs of pixels with alpha of at least minAlpha in [x0, x1)
+// of one row.
+void ScanSpan(const uint32_t* row, int x0, int x1, uint32_t minAlpha, std::vector<Run>* runs) {
+  int x = x0;
+  while (x < x1) {
+    while (x < x1 && (row[x] >> 24) < minAlpha) ++x;
+    if (x == x1) break;
     int start = x;
-    while (x < width && (row[x] >> 24) >= minAlpha) ++x;
+    while (x < x1 && (row[x] >> 24) >= minAlpha) ++x;
     runs->push_back({start, x});
   }
+}
+
+// Grows rectangles from rows of runs: equal runs of consecutive rows make
+// one band.
+class BandBuilder {
+ public:
+  void AddRow(int y, std::vector<Run>* runs) {
+    if (y > 0 && *runs == m_open) return;
+    CloseBand(y);
+    m_open.swap(*runs);
+    m_bandTop = y;
+  }
+  cairo_region_t* Finish(int height) {
+    CloseBand(height);
+    return cairo_region_create_rectangles(m_rects.data(), static_cast<int>(m_rects.size()));
+  }
+
+ private:
+  void CloseBand(int bandBottom) {
+    for (const Run& r : m_open) m_rects.push_back({r.x0, m_bandTop, r.x1 - r.x0, bandBottom - m_bandTop});
+  }
+  std::vector<cairo_rectangle_int_t> m_rects;
+  std::vector<Run> m_open;  // runs of the band being grown
+  int m_bandTop = 0;
+};
+
+struct ImagePixels {
+  const unsigned char* data = nullptr;
+  int width = 0, height = 0, stride = 0;
+  const uint32_t* Row(int y) const {
+    return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+  }
+};
+
+// The region every pixel of the surface is in, when it has no alpha
+// channel; null when its pixels must be scanned (ARGB32, read into
+// `pixels`); an empty region when it has none to scan.
+cairo_region_t* RegionWithoutScanning(cairo_surface_t* surface, ImagePixels* pixels) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return cairo_region_create();
+  cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format == CAIRO_FORMAT_RGB24) {
+    // No alpha channel: every pixel is opaque.
+    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+    return cairo_region_create_rectangle(&all);
+  }
+  if (format != CAIRO_FORMAT_ARGB32) return cairo_region_create();
+  cairo_surface_flush(surface);
+  pixels->data = cairo_image_surface_get_data(surface);
+  pixels->width = cairo_image_surface_get_width(surface);
+  pixels->height = cairo_image_surface_get_height(surface);
+  pixels->stride = cairo_image_surface_get_stride(surface);
+  if (!pixels->data || pixels->width <= 0 || pixels->height <= 0) return cairo_region_create();
+  return nullptr;
 }
 
 // A premultiplied channel back to the pixel's own colour, rounded.
@@ -36,39 +89,37 @@ uint32_t Unpremultiply(uint32_t channel, uint32_t alpha) {
 }  // namespace
 
 cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha) {
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return cairo_region_create();
-  cairo_format_t format = cairo_image_surface_get_format(surface);
-  if (format == CAIRO_FORMAT_RGB24) {
-    // No alpha channel: every pixel is opaque.
-    cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
-    return cairo_region_create_rectangle(&all);
-  }
-  if (format != CAIRO_FORMAT_ARGB32) return cairo_region_create();
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  int width = cairo_image_surface_get_width(surface);
-  int height = cairo_image_surface_get_height(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  if (!data || width <= 0 || height <= 0) return cairo_region_create();
+  ImagePixels pixels;
+  if (cairo_region_t* region = RegionWithoutScanning(surface, &pixels)) return region;
   const uint32_t threshold = static_cast<uint32_t>(std::max(1, minAlpha));
-
-  std::vector<cairo_rectangle_int_t> rects;
-  std::vector<Run> open;  // runs of the band being grown
-  std::vector<Run> current;
-  int bandTop = 0;
-  auto closeBand = [&](int bandBottom) {
-    for (const Run& r : open) rects.push_back({r.x0, bandTop, r.x1 - r.x0, bandBottom - bandTop});
-  };
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    ScanRow(row, width, threshold, &current);
-    if (y > 0 && current == open) continue;
-    closeBand(y);
-    open.swap(current);
-    bandTop = y;
+  BandBuilder bands;
+  std::vector<Run> runs;
+  for (int y = 0; y < pixels.height; ++y) {
+    runs.clear();
+    ScanSpan(pixels.Row(y), 0, pixels.width, threshold, &runs);
+    bands.AddRow(y, &runs);
   }
-  closeBand(height);
-  return cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size()));
+  return bands.Finish(pixels.height);
+}
+
+PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha) {
+  ImagePixels pixels;
+  if (cairo_region_t* region = RegionWithoutScanning(surface, &pixels)) return {region, cairo_region_copy(region)};
+  const uint32_t threshold = static_cast<uint32_t>(std::max(1, solidAlpha));
+  BandBuilder visibleBands, solidBands;
+  std::vector<Run> visible, solid;
+  for (int y = 0; y < pixels.height; ++y) {
+    const uint32_t* row = pixels.Row(y);
+    visible.clear();
+    solid.clear();
+    ScanSpan(row, 0, pixels.width, 1, &visible);
+    // Solid pixels lie within the visible runs, which the row's pass has
+    // just brought into the cache.
+    for (const Run& r : visible) ScanSpan(row, r.x0, r.x1, threshold, &solid);
+    visibleBands.AddRow(y, &visible);
+    solidBands.AddRow(y, &solid);
+  }
+  return {visibleBands.Finish(pixels.height), solidBands.Finish(pixels.height)};
 }
 
 cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {

@@ -22,6 +22,15 @@ constexpr int kOpaqueEnoughAlpha = 128;
 // The caller destroys the region.
 cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha = 1);
 
+// The two regions a window's shapes are made of, from one pass over the
+// pixels: alpha of at least 1 and of at least solidAlpha. The caller
+// destroys both.
+struct PixelRegions {
+  cairo_region_t* visible;
+  cairo_region_t* solid;
+};
+PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha);
+
 // An opaque (RGB24) copy of an ARGB32 image surface in which each pixel
 // has its own colour: the premultiplied colour divided by its alpha, so
 // that a translucent pixel is not darkened when shown without blending.

@@ -46,14 +46,15 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return FALSE;  // native children draw next
 }
 
-// The pixels of the window's presented surface whose alpha is at least
-// minAlpha; all of a window that is not shaped.
-cairo_region_t* RegionOfWindowPixels(HWND hwnd, cairo_surface_t* surface, int minAlpha) {
+// The pixels of the window's presented surface with alpha above 0 and
+// those opaque enough to show without blending; all of a window that is not
+// shaped.
+PixelRegions RegionsOfWindowPixels(HWND hwnd, cairo_surface_t* surface) {
   if (surface && !TopLevelIsShaped(hwnd) && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
-    return cairo_region_create_rectangle(&all);
+    return {cairo_region_create_rectangle(&all), cairo_region_create_rectangle(&all)};
   }
-  return RegionOfVisiblePixels(surface, minAlpha);
+  return VisibleAndSolidRegions(surface, kOpaqueEnoughAlpha);
 }
 
 void SetIconFromModel(GtkTopLevel* top, HICON icon) {
@@ -273,8 +274,9 @@ void GtkBackend::TopLevelContentChanged(HWND hwnd) {
   if (!top) return;
   cairo_surface_t* surface = PresentedSurface(hwnd);
   top->ForgetContent();
-  top->visibleRegion = RegionOfWindowPixels(hwnd, surface, 1);
-  top->solidRegion = RegionOfWindowPixels(hwnd, surface, kOpaqueEnoughAlpha);
+  PixelRegions regions = RegionsOfWindowPixels(hwnd, surface);
+  top->visibleRegion = regions.visible;
+  top->solidRegion = regions.solid;
   ApplyShapes(top);
   gtk_widget_queue_draw(top->window);
 }

@@ -147,6 +147,34 @@ TEST(RegionOfVisiblePixels, KeepsPixelsFromTheGivenAlphaUp) {
   }
 }
 
+TEST(VisibleAndSolidRegions, EqualTwoSeparateScans) {
+  // Soft outlines give every alpha along their edges; the rings make solid
+  // runs that split and rejoin within visible ones from row to row. A plain
+  // RGB24 surface is opaque everywhere.
+  const int w = 83, h = 57;
+  Surface soft(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  cairo_t* cr = cairo_create(soft.surface);
+  cairo_set_line_width(cr, 2.5);
+  for (double radius : {6.0, 13.5, 24.2}) {
+    cairo_arc(cr, 40.3, 27.7, radius, 0, 6.3);
+    cairo_set_source_rgba(cr, 0.2, 0.6, 0.9, radius / 25);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  Surface opaque(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 9, 4));
+  for (cairo_surface_t* surface : {soft.surface, opaque.surface}) {
+    for (int solidAlpha : {1, kOpaqueEnoughAlpha, 255}) {
+      PixelRegions both = VisibleAndSolidRegions(surface, solidAlpha);
+      Region visible(both.visible), solid(both.solid);
+      Region expectedVisible(RegionOfVisiblePixels(surface, 1));
+      Region expectedSolid(RegionOfVisiblePixels(surface, solidAlpha));
+      EXPECT_TRUE(cairo_region_equal(visible.region, expectedVisible.region)) << "visible, solid from " << solidAlpha;
+      EXPECT_TRUE(cairo_region_equal(solid.region, expectedSolid.region)) << "solid from " << solidAlpha;
+    }
+  }
+  EXPECT_GT(cairo_region_num_rectangles(Region(RegionOfVisiblePixels(soft.surface, 200)).region), 0);
+}
+
 TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
   // Colours drawn at several alphas come back as drawn (within the
   // rounding of 8-bit premultiplication), never darkened by the alpha.
