@@ -6,6 +6,7 @@
 
 #include "browser/deferred_browser.h"
 #include "browser/web_extension_directory.h"
+#include "browser/web_sandbox.h"
 #include "framework/windows/backend.h"
 #include "framework/core/log.h"
 
@@ -47,7 +48,10 @@ BrowserControl* CreateBrowserFromModule(IUnknown* clientSite, HWND host) {
 
 HostedControl CreateDeferredBrowser(IUnknown* clientSite, HWND host) {
   ComPtr<DeferredBrowser> browser = MakeCom<DeferredBrowser>(clientSite, host, &CreateBrowserFromModule);
-  CurrentBackend()->AfterFirstFrame([browser] { browser->Load(); });
+  CurrentBackend()->AfterFirstFrame([browser] {
+    DecideWebSandboxInBackground();
+    browser->Load();
+  });
   // The site takes over the creator's reference.
   return HostBrowserControl(browser.Detach());
 }

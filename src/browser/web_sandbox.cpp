@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #include "framework/core/log.h"
 
@@ -69,13 +71,31 @@ std::string TryBubblewrap() {
   return why;
 }
 
+namespace {
+
+WebSandboxDecision DecideForThisProcess() {
+  WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
+                                             [](const char* path) { return ::access(path, X_OK) == 0; },
+                                             &TryBubblewrap);
+  if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
+  return made;
+}
+
+std::shared_future<WebSandboxDecision>& PendingDecision() {
+  static std::shared_future<WebSandboxDecision> pending;
+  return pending;
+}
+
+void StartDeciding() {
+  static std::once_flag once;
+  std::call_once(once, [] { PendingDecision() = std::async(std::launch::async, &DecideForThisProcess).share(); });
+}
+
+}  // namespace
+
+void DecideWebSandboxInBackground() { StartDeciding(); }
+
 const WebSandboxDecision& WebSandbox() {
-  static const WebSandboxDecision decision = [] {
-    WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
-                                               [](const char* path) { return ::access(path, X_OK) == 0; },
-                                               &TryBubblewrap);
-    if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
-    return made;
-  }();
-  return decision;
+  StartDeciding();
+  return PendingDecision().get();
 }

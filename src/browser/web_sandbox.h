@@ -26,8 +26,13 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
                                     const std::function<std::string()>& trial);
 
 // The decision for this process, made once; a page running without the
-// sandbox is reported once in the log.
+// sandbox is reported once in the log. Waits for a decision begun in the
+// background.
 const WebSandboxDecision& WebSandbox();
+
+// Begins the decision on a thread of its own, so that the trial's run of
+// bwrap (tens of milliseconds) overlaps the loading of the browser.
+void DecideWebSandboxInBackground();
 
 // Runs bwrap as WebKit would for its web process, in short: new mount,
 // pid, uts and network namespaces, a read-only root, fresh /dev, /proc and
