@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -87,9 +89,7 @@ bool ReadPngRgba(png_structp png, png_infop info, std::vector<unsigned char>& rg
   return true;
 }
 
-}  // namespace
-
-cairo_surface_t* DecodePngToSurface(const void* data, size_t size) {
+cairo_surface_t* DecodePngNow(const void* data, size_t size) {
   if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) return nullptr;
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -124,6 +124,44 @@ cairo_surface_t* DecodePngToSurface(const void* data, size_t size) {
   }
   cairo_surface_mark_dirty(surface);
   return surface;
+}
+
+// One picture decoded ahead on a thread of its own, until it is taken.
+struct PngPrefetch {
+  const void* data = nullptr;
+  size_t size = 0;
+  std::future<cairo_surface_t*> result;
+};
+
+std::mutex g_prefetchLock;
+
+PngPrefetch& Prefetched() {
+  static PngPrefetch prefetched;
+  return prefetched;
+}
+
+}  // namespace
+
+void PrefetchPngDecode(const void* data, size_t size) {
+  std::lock_guard<std::mutex> hold(g_prefetchLock);
+  PngPrefetch& prefetched = Prefetched();
+  if (prefetched.result.valid()) return;
+  prefetched.data = data;
+  prefetched.size = size;
+  prefetched.result = std::async(std::launch::async, &DecodePngNow, data, size);
+}
+
+cairo_surface_t* DecodePngToSurface(const void* data, size_t size) {
+  std::future<cairo_surface_t*> ahead;
+  {
+    std::lock_guard<std::mutex> hold(g_prefetchLock);
+    PngPrefetch& prefetched = Prefetched();
+    if (prefetched.result.valid() && prefetched.data == data && prefetched.size == size) {
+      ahead = std::move(prefetched.result);
+      prefetched = PngPrefetch{};
+    }
+  }
+  return ahead.valid() ? ahead.get() : DecodePngNow(data, size);
 }
 
 // --- BMP -------------------------------------------------------------------

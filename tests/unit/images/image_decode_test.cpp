@@ -172,4 +172,27 @@ TEST(PngDecodeTest, HandMadePngDecodesAndForgedSizesAreRefused) {
   EXPECT_EQ(DecodePngToSurface(nullptr, 0), nullptr);
 }
 
+TEST(PngDecodeTest, APictureDecodedAheadGoesOnlyToItsOwnBytesAndOnce) {
+  // Two pictures of the same size and a damaged one: a decode must never
+  // be handed another picture's pixels, nor the same result twice.
+  std::vector<unsigned char> first = MakeGreyPng(2, 1, {0, 10, 20});
+  std::vector<unsigned char> second = MakeGreyPng(2, 1, {0, 90, 80});
+  std::vector<unsigned char> damaged = MakeGreyPng(2, 3, {0, 10, 20});
+  PrefetchPngDecode(first.data(), first.size());
+  cairo_surface_t* other = DecodePngToSurface(second.data(), second.size());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(PixelAt(other, 0, 0), 0xFF5A5A5Au);
+  cairo_surface_t* ahead = DecodePngToSurface(first.data(), first.size());
+  cairo_surface_t* again = DecodePngToSurface(first.data(), first.size());
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(ahead, again);
+  EXPECT_EQ(PixelAt(ahead, 1, 0), 0xFF141414u);
+  EXPECT_EQ(PixelAt(again, 1, 0), 0xFF141414u);
+  for (cairo_surface_t* s : {other, ahead, again}) cairo_surface_destroy(s);
+
+  PrefetchPngDecode(damaged.data(), damaged.size());
+  EXPECT_EQ(DecodePngToSurface(damaged.data(), damaged.size()), nullptr);
+}
+
 }  // namespace
