@@ -1,13 +1,14 @@
 // The image loaders on any bytes: the PNG and BMP decoders into cairo
 // surfaces, and PNG resources through the holder and the loader. Every
 // decoded pixel is read (so the sanitizers see the whole buffer), sizes
-// must agree between the paths, and no memory block may be left behind.
+// and pixels must agree between the paths, and LeakSanitizer checks that
+// nothing is left behind.
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-#include "framework/drawing/global_memory.h"
 #include "framework/drawing/image_decode.h"
 #include "framework/core/resources.h"
 #include "fuzz_check.h"
@@ -40,6 +41,18 @@ void CheckSurface(cairo_surface_t* surface, int& width, int& height) {
   (void)sum;
 }
 
+// Whether two decoded surfaces hold the same pixels.
+bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
+  if (!a || !b) return false;
+  const int height = cairo_image_surface_get_height(a);
+  const int stride = cairo_image_surface_get_stride(a);
+  if (height != cairo_image_surface_get_height(b) || stride != cairo_image_surface_get_stride(b) ||
+      cairo_image_surface_get_width(a) != cairo_image_surface_get_width(b))
+    return false;
+  return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                     static_cast<size_t>(height) * stride) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -50,12 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const size_t blocksBefore = GlobalLiveBlockCount();
   int pngWidth = 0, pngHeight = 0;
-  if (cairo_surface_t* png = DecodePngToSurface(data, size)) {
-    CheckSurface(png, pngWidth, pngHeight);
-    cairo_surface_destroy(png);
-  }
+  cairo_surface_t* png = DecodePngToSurface(data, size);
+  if (png) CheckSurface(png, pngWidth, pngHeight);
   if (cairo_surface_t* bmp = DecodeBmpToSurface(data, size)) {
     int width = 0, height = 0;
     CheckSurface(bmp, width, height);
@@ -72,13 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool loaded = holder.Load(kResourceId, kModule);
     FUZZ_CHECK(loaded == (pngWidth > 0));
     FUZZ_CHECK(holder.GetWidth() == static_cast<UINT>(pngWidth) && holder.GetHeight() == static_cast<UINT>(pngHeight));
-    FUZZ_CHECK(loaded == (holder.m_pImage != nullptr) && loaded == (holder.m_hBuffer != nullptr));
+    FUZZ_CHECK(loaded == (holder.m_pImage != nullptr));
+    if (loaded) FUZZ_CHECK(SamePixels(holder.m_pImage->Surface(), png));
   }
   if (Gdiplus::Image* image = LoadPngImage(kModule, kResourceId)) {
     FUZZ_CHECK(image->GetWidth() == static_cast<UINT>(pngWidth) && image->GetHeight() == static_cast<UINT>(pngHeight));
     delete image;
   }
   UnregisterResource(kModule, L"PNG", kResourceId);
-  FUZZ_CHECK(GlobalLiveBlockCount() == blocksBefore);
+  if (png) cairo_surface_destroy(png);
   return 0;
 }

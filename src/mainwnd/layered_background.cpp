@@ -27,12 +27,10 @@ void CLayeredBackground::UpdateLayered() {
   if (!(exStyle & WS_EX_LAYERED)) SetWindowLongW(m_hLayeredWnd, GWL_EXSTYLE, exStyle | static_cast<LONG>(WS_EX_LAYERED));
 
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredTool* tool = UpdateLayeredTool::Instance();
-  if (tool && tool->m_pfnUpdateLayeredWindow) {
-    SIZE size{w, h};
-    POINT source{0, 0};
-    tool->m_pfnUpdateLayeredWindow(m_hLayeredWnd, windowDC, &destination, &size, memoryDC, &source, 0, &blend, ULW_ALPHA);
-  }
+  SIZE size{w, h};
+  POINT source{0, 0};
+  UpdateLayeredTool::Instance()->m_pfnUpdateLayeredWindow(m_hLayeredWnd, windowDC, &destination, &size, memoryDC,
+                                                          &source, 0, &blend, ULW_ALPHA);
 
   delete graphics;
   SelectObject(memoryDC, previous);

@@ -16,7 +16,7 @@ CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiv
   m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(kIconId), RT_GROUP_ICON), MAKEINTRESOURCEW(kIconId));
 }
 
-CLoginDlg::~CLoginDlg() = default;  // m_background releases its picture, then its memory block
+CLoginDlg::~CLoginDlg() = default;  // m_background releases its picture
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
 

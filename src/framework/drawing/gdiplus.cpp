@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <set>
-#include <vector>
 
 #include "framework/drawing/device_scale.h"
 #include "framework/drawing/image_decode.h"
@@ -25,17 +24,6 @@ std::set<ULONG_PTR>& ActiveTokens() {
 }
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Reads from the current position to the end; false when a read fails.
-bool ReadRest(IStream* stream, std::vector<unsigned char>& bytes) {
-  unsigned char chunk[64 * 1024];
-  for (;;) {
-    ULONG got = 0;
-    if (FAILED(stream->Read(chunk, sizeof chunk, &got))) return false;
-    if (got == 0) return true;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-}
 
 }  // namespace
 
@@ -56,21 +44,17 @@ void SetGdiplusStartupFailsForTesting(bool fails) { g_startupFails = fails; }
 
 size_t GdiplusActiveStartupCount() { return ActiveTokens().size(); }
 
-Image::Image(IStream* stream, BOOL) : m_stream(stream) {
-  if (!stream) {
+Image::Image(const void* data, size_t size) {
+  if (!data) {
     SetStatus(InvalidParameter);
     return;
   }
-  std::vector<unsigned char> bytes;
-  if (!ReadRest(stream, bytes)) {
-    SetStatus(Win32Error);
-    return;
-  }
-  if (bytes.size() < sizeof kPngSignature || !std::equal(kPngSignature, kPngSignature + 8, bytes.begin())) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  if (size < sizeof kPngSignature || !std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, bytes)) {
     SetStatus(UnknownImageFormat);
     return;
   }
-  m_surface = DecodeBytesAtDisplayScale(bytes.data(), bytes.size(), DecodePngToSurface);
+  m_surface = DecodeBytesAtDisplayScale(data, size, DecodePngToSurface);
   if (!m_surface) SetStatus(GenericError);
 }
 

@@ -1,10 +1,10 @@
 // The image interface the shell draws its pictures with: start-up and
-// shut-down, images decoded from streams, and drawing into device
+// shut-down, images decoded from PNG bytes, and drawing into device
 // contexts. Pixels are premultiplied ARGB32 surfaces.
 #pragma once
 
-#include "framework/automation/com_ptr.h"
-#include "framework/drawing/global_memory.h"
+#include <cstddef>
+
 #include "framework/core/wintypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -92,10 +92,10 @@ class ImageAttributes {};
 
 class Image {
  public:
-  // Decodes a PNG from the stream's current position to its end. The image
-  // keeps a reference to the stream for its whole life. When decoding
-  // fails the image is 0 × 0 and its last status tells why.
-  explicit Image(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+  // Decodes the PNG in `size` bytes at `data`, at the display's scale. The
+  // image keeps only its pixels, so the bytes may go once it is made. When
+  // decoding fails the image is 0 × 0 and its last status tells why.
+  Image(const void* data, size_t size);
   virtual ~Image();
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
@@ -112,7 +112,6 @@ class Image {
   friend class Graphics;
   Status SetStatus(Status status);
 
-  ComPtr<IStream> m_stream;  // as a decoder keeps its source
   cairo_surface_t* m_surface = nullptr;
   Status m_lastStatus = Ok;
 };

@@ -1,18 +1,11 @@
-// Layered windows and the run-time lookup of their entry points.
+// Layered windows: a per-pixel-alpha picture, or a colour key and
+// constant alpha over what the window paints.
 #include <cairo.h>
-
-#include <string>
 
 #include "framework/windows/backend.h"
 #include "framework/drawing/device_scale.h"
 #include "framework/windows/window.h"
 #include "framework/windows/window_internal.h"
-
-namespace {
-
-const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7FF10000));
-
-}  // namespace
 
 BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc, POINT* pptSrc, COLORREF,
                          BLENDFUNCTION* pblend, DWORD dwFlags) {
@@ -63,18 +56,3 @@ BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF crKey, BYTE bAlpha, DWORD dw
   if (Backend* backend = CurrentBackend()) backend->TopLevelStateChanged(hWnd);
   return TRUE;
 }
-
-HMODULE LoadLibraryW(LPCWSTR name) {
-  if (name && EqualsIgnoringCase(name, L"User32.DLL")) return kUser32;
-  return nullptr;
-}
-
-FARPROC GetProcAddress(HMODULE module, const char* name) {
-  if (module != kUser32 || !name) return nullptr;
-  std::string n(name);
-  if (n == "UpdateLayeredWindow") return reinterpret_cast<FARPROC>(&UpdateLayeredWindow);
-  if (n == "SetLayeredWindowAttributes") return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
-  return nullptr;
-}
-
-BOOL FreeLibrary(HMODULE module) { return module == kUser32 ? TRUE : FALSE; }

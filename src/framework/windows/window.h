@@ -7,5 +7,4 @@
 #include "framework/windows/dialog.h"
 #include "framework/windows/layered_window.h"
 #include "framework/windows/message_map.h"
-#include "framework/windows/module_loader.h"
 #include "framework/windows/window_api.h"

@@ -3,12 +3,13 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "framework/drawing/global_memory.h"
 #include "mainwnd/gdiplus_png.h"
 #include "test_resources.h"
 
@@ -19,22 +20,16 @@ class PngResourceTest : public ::testing::Test {
   void SetUp() override {
     Gdiplus::GdiplusStartupInput input;
     ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-    m_blocksBefore = GlobalLiveBlockCount();
   }
-  void TearDown() override {
-    EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore) << "a memory block was left allocated";
-    Gdiplus::GdiplusShutdown(m_token);
-  }
+  void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
 
   static void ExpectEmpty(const CGdiPlusPngResource& holder) {
     EXPECT_EQ(holder.m_pImage, nullptr);
-    EXPECT_EQ(holder.m_hBuffer, nullptr);
     EXPECT_EQ(holder.GetWidth(), 0u);
     EXPECT_EQ(holder.GetHeight(), 0u);
   }
 
   ULONG_PTR m_token = 0;
-  size_t m_blocksBefore = 0;
 };
 
 struct SuiteRow {
@@ -89,10 +84,6 @@ TEST_F(PngResourceTest, EveryPngSuiteImageLoadsWithItsSizeAndEveryCorruptOneIsRe
       ASSERT_TRUE(loaded);
       EXPECT_EQ(holder.GetWidth(), row.width);
       EXPECT_EQ(holder.GetHeight(), row.height);
-      // The block holds exactly the resource's bytes, locked once.
-      ASSERT_NE(holder.m_hBuffer, nullptr);
-      EXPECT_EQ(GlobalSize(holder.m_hBuffer), bytes.size());
-      EXPECT_EQ(GlobalLockCount(holder.m_hBuffer), 1u);
       EXPECT_EQ(image->GetWidth(), row.width);
       EXPECT_EQ(image->GetHeight(), row.height);
       EXPECT_EQ(image->GetLastStatus(), Gdiplus::Ok);
@@ -116,8 +107,7 @@ TEST_F(PngResourceTest, MissingZeroLengthAndNonPngResources) {
 
   EXPECT_FALSE(holder.Load(601, TestModule()));
   ExpectEmpty(holder);
-  // An empty block cannot be locked, so the loader gives nothing.
-  EXPECT_EQ(LoadPngImage(TestModule(), 601), nullptr);
+  EXPECT_EQ(LoadPngImage(TestModule(), 601), nullptr) << "no bytes, no image";
 
   EXPECT_FALSE(holder.Load(602, TestModule()));
   ExpectEmpty(holder);
@@ -164,11 +154,9 @@ TEST_F(PngResourceTest, ReloadReleasesTheOldPictureFirstAndAFailedReloadLeavesTh
   EXPECT_EQ(holder.GetWidth(), 32u);
   ASSERT_TRUE(holder.Load(621, TestModule()));
   EXPECT_EQ(holder.GetWidth(), 256u);
-  EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore + 1) << "the first picture's block was freed";
 
   EXPECT_FALSE(holder.Load(622, TestModule()));
   ExpectEmpty(holder);
-  EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore);
 
   ASSERT_TRUE(holder.Load(620, TestModule()));
   holder.Empty();
@@ -177,22 +165,29 @@ TEST_F(PngResourceTest, ReloadReleasesTheOldPictureFirstAndAFailedReloadLeavesTh
   ExpectEmpty(holder);
 }
 
-TEST_F(PngResourceTest, LoadedImageKeepsItsCopyOfTheBytesUntilDeleted) {
+// Images are decoded when made and keep their own pixels: the resource's
+// bytes may change or go afterwards.
+TEST_F(PngResourceTest, ImagesOutliveTheBytesTheyWereDecodedFrom) {
   SKIP_WITHOUT_CORPUS("pngsuite");
   std::vector<unsigned char> bytes = ReadFileBytes(PngSuiteDir() + "basn6a08.png");
-  ScopedPngResource resource(630, bytes);
-  Gdiplus::Image* image = LoadPngImage(TestModule(), 630);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore + 1);
-  delete image;
-  EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore);
-
+  std::unique_ptr<Gdiplus::Image> image;
+  CGdiPlusPngResource holder;
+  uint32_t firstPixel = 0;
   {
-    CGdiPlusPngResource holder;
+    ScopedPngResource resource(630, bytes);
+    image.reset(LoadPngImage(TestModule(), 630));
+    ASSERT_NE(image, nullptr);
     ASSERT_TRUE(holder.Load(630, TestModule()));
-    EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore + 1);
+    firstPixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image->Surface()));
   }
-  EXPECT_EQ(GlobalLiveBlockCount(), m_blocksBefore) << "destroying a loaded holder frees its block";
+  std::fill(bytes.begin(), bytes.end(), 0);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  for (Gdiplus::Image* decoded : {image.get(), holder.m_pImage}) {
+    EXPECT_EQ(decoded->GetWidth(), 32u);
+    EXPECT_EQ(decoded->GetHeight(), 32u);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(decoded->Surface())), firstPixel);
+  }
 }
 
 // Straight RGBA values read with an independent decoder (ImageMagick).
