@@ -3,6 +3,8 @@
 #include <new>
 
 #include "framework/core/resources.h"
+#include "framework/drawing/image_decode.h"
+#include "framework/drawing/scaled_picture.h"
 
 namespace {
 
@@ -44,6 +46,15 @@ bool CGdiPlusPngResource::Load(UINT id, HMODULE module) {
   if (m_pImage->GetLastStatus() == Gdiplus::Ok) return true;
   Empty();
   return false;
+}
+
+void PrefetchPngResource(HMODULE module, UINT id) {
+  const void* bytes = nullptr;
+  DWORD size = 0;
+  if (!FindPng(module, id, bytes, size)) return;
+  size_t decodedSize = size;
+  BytesAtDisplayScale(bytes, decodedSize);
+  PrefetchPngDecode(bytes, decodedSize);
 }
 
 Gdiplus::Image* LoadPngImage(HMODULE module, UINT id) {

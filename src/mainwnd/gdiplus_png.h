@@ -35,3 +35,9 @@ class CGdiPlusPngResource : public CGdiPlusPng {
 // caller; null when the resource is missing or empty, or memory cannot be
 // had. Bytes that do not decode still give an image, of size 0 × 0.
 Gdiplus::Image* LoadPngImage(HMODULE module, UINT id);
+
+// Starts decoding PNG resource `id` of `module` at the display's scale on
+// a thread of its own: a later load of it finds the picture decoded, or
+// waits only for the rest. For a large picture whose decoding can overlap
+// other start-up work.
+void PrefetchPngResource(HMODULE module, UINT id);

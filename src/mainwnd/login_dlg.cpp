@@ -13,6 +13,9 @@ constexpr UINT kPanelTemplate = 132;
 }  // namespace
 
 CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiveDlg(nullptr) {
+  // The background is the largest picture to decode; it decodes while the
+  // windows and the panel are made.
+  PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture);
   m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(kIconId), RT_GROUP_ICON), MAKEINTRESOURCEW(kIconId));
 }
 

@@ -126,8 +126,13 @@ cairo_surface_t* DecodePngNow(const void* data, size_t size) {
   return surface;
 }
 
-// One picture decoded ahead on a thread of its own, until it is taken.
+// One picture decoded ahead on a thread of its own, until it is taken. A
+// picture nobody took is released at exit.
 struct PngPrefetch {
+  ~PngPrefetch() {
+    if (!result.valid()) return;
+    if (cairo_surface_t* untaken = result.get()) cairo_surface_destroy(untaken);
+  }
   const void* data = nullptr;
   size_t size = 0;
   std::future<cairo_surface_t*> result;
@@ -158,7 +163,8 @@ cairo_surface_t* DecodePngToSurface(const void* data, size_t size) {
     PngPrefetch& prefetched = Prefetched();
     if (prefetched.result.valid() && prefetched.data == data && prefetched.size == size) {
       ahead = std::move(prefetched.result);
-      prefetched = PngPrefetch{};
+      prefetched.data = nullptr;
+      prefetched.size = 0;
     }
   }
   return ahead.valid() ? ahead.get() : DecodePngNow(data, size);

@@ -30,6 +30,14 @@ cairo_surface_t* DecodeResourceAtDisplayScale(HMODULE module, LPCWSTR name, LPCW
   return DecodeEither(scaled, scale, bytes, SizeofResource(module, found), decode);
 }
 
+void BytesAtDisplayScale(const void*& data, size_t& size) {
+  const int scale = DisplayScale();
+  HRSRC scaled = scale > 1 ? FindScaledVersionOfBytes(data, size, scale) : nullptr;
+  if (!scaled) return;
+  data = LockResource(LoadResource(nullptr, scaled));
+  size = SizeofResource(nullptr, scaled);
+}
+
 cairo_surface_t* DecodeBytesAtDisplayScale(const void* data, size_t size, PictureDecoder decode) {
   const int scale = DisplayScale();
   HRSRC scaled = scale > 1 ? FindScaledVersionOfBytes(data, size, scale) : nullptr;

@@ -17,3 +17,7 @@ using PictureDecoder = cairo_surface_t* (*)(const void* data, size_t size);
 cairo_surface_t* DecodeResourceAtDisplayScale(HMODULE module, LPCWSTR name, LPCWSTR type, PictureDecoder decode);
 // Picture bytes, which may be a copy of a registered resource's.
 cairo_surface_t* DecodeBytesAtDisplayScale(const void* data, size_t size, PictureDecoder decode);
+
+// The bytes DecodeBytesAtDisplayScale decodes first for these: the
+// version made for the display's scale where there is one, else the same.
+void BytesAtDisplayScale(const void*& data, size_t& size);
