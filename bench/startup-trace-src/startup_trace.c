@@ -1,7 +1,8 @@
 // Preloaded into a program under test, records where start-up time goes:
 // milliseconds since the exec (the caller passes the exec's moment in
 // STARTUP_TRACE_T0, CLOCK_MONOTONIC nanoseconds) of main(), GTK's start,
-// the first X map request and the first frame drawn, and the time spent
+// the first X map request and the first frame drawn (of the window titled
+// STARTUP_TRACE_TITLE when that is set), and the time spent
 // until that frame inside PNG decoding (png_read_image), waiting for X
 // replies and in dlopen(). Printed to stderr at the first frame (the first
 // cairo_paint after a map request). The first WebKit web context is
@@ -12,6 +13,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 static uint64_t Now(void) {
@@ -47,13 +49,22 @@ __attribute__((constructor)) static void Start(void) {
   g_t0 = t0 ? strtoull(t0, NULL, 10) : 0;
 }
 
+static double CpuMs(clockid_t clock) {
+  struct timespec ts;
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The processor time used so far is less disturbed by other programs on
+// the machine than the time since the exec.
 static void Report(void) {
   fprintf(stderr,
           "trace main %.1f ms | gtk_init %.1f..%.1f ms | first map request %.1f ms | first frame %.1f ms\n"
           "trace until first frame: png %u decodes %.1f ms | X replies waited %u, %.1f ms | "
-          "dlopen %u, %.1f ms\n",
+          "dlopen %u, %.1f ms | cpu %.1f ms, main thread %.1f ms\n",
           Ms(g_main), Ms(g_gtkBegin), Ms(g_gtkEnd), Ms(g_map), Ms(g_frame), g_pngCount, g_png / 1e6,
-          g_replies, g_reply / 1e6, g_dlopens, g_dlopen / 1e6);
+          g_replies, g_reply / 1e6, g_dlopens, g_dlopen / 1e6, CpuMs(CLOCK_PROCESS_CPUTIME_ID),
+          CpuMs(CLOCK_THREAD_CPUTIME_ID));
 }
 
 typedef int (*MainFn)(int, char**, char**);
@@ -87,10 +98,25 @@ void gtk_init(int* argc, char*** argv) {
   g_gtkEnd = Now();
 }
 
+// Whether the window is the one whose first frame is waited for: the one
+// titled STARTUP_TRACE_TITLE, or any window when that is not set.
+static int WatchedWindow(void* display, unsigned long window) {
+  const char* title = getenv("STARTUP_TRACE_TITLE");
+  if (!title) return 1;
+  typedef int (*FetchFn)(void*, unsigned long, char**);
+  typedef int (*FreeFn)(void*);
+  FetchFn fetch = (FetchFn)dlsym(RTLD_DEFAULT, "XFetchName");
+  FreeFn release = (FreeFn)dlsym(RTLD_DEFAULT, "XFree");
+  char* name = NULL;
+  int watched = fetch && fetch(display, window, &name) && name && strcmp(name, title) == 0;
+  if (name && release) release(name);
+  return watched;
+}
+
 int XMapWindow(void* display, unsigned long window) {
   typedef int (*Fn)(void*, unsigned long);
   REAL(XMapWindow, Fn);
-  if (!g_map) g_map = Now();
+  if (!g_map && WatchedWindow(display, window)) g_map = Now();
   if (Verbose()) fprintf(stderr, "trace map request for window 0x%lx at %.1f ms\n", window, Ms(Now()));
   return real_XMapWindow(display, window);
 }
