@@ -16,7 +16,7 @@
 #include <string>
 
 #include "browser_harness.h"
-#include "http_test_server.h"
+#include "loopback_http_server.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class BrowserE2E : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return HasTopLevelCompletion(events, Browser(), url); })) << server.Url(path);
   }
 
-  HttpTestServer server;
+  LoopbackHttpServer server;
   TestExternal external;
   TestHost host;
   RecordingSink events;
@@ -68,9 +68,9 @@ TEST_F(BrowserE2E, ExternalAnswersInThePageAndInEveryFrame) {
     page.replace(page.find("WHERE"), 5, "'" + where + "'");
     return page;
   };
-  server.Add("/frame.html", with("same-origin frame"));
-  server.Add("/other.html", with("other-origin frame"));
-  server.Add("/page.html", with("page") + "<iframe src='/frame.html'></iframe><iframe src='" +
+  server.AddPage("/frame.html", with("same-origin frame"));
+  server.AddPage("/other.html", with("other-origin frame"));
+  server.AddPage("/page.html", with("page") + "<iframe src='/frame.html'></iframe><iframe src='" +
                                server.OtherOriginUrl("/other.html") + "'></iframe>");
   Open();
   Load("/page.html");
@@ -90,7 +90,7 @@ TEST_F(BrowserE2E, ExternalAnswersInThePageAndInEveryFrame) {
 }
 
 TEST_F(BrowserE2E, MethodCallsReachTheMethodIdWithTheScriptsArguments) {
-  server.Add("/args.html",
+  server.AddPage("/args.html",
              "<script>var r = window.external.Apple(7, 2.5, true, null, 'x', -2147483649);"
              "window.external.AppLogin();"
              "window.external.AppLogin('result:' + typeof r);</script>");
@@ -127,7 +127,7 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
   big.append(65536 - big.size(), L'z');
   const std::wstring json = L"{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\"q\\\"\",\"server_id\":\"7\"}";
 
-  server.Add("/login.html",
+  server.AddPage("/login.html",
              "<script>"
              "var unit = 'abcdefgh-é-ж-登录-😀-0123456789', big = '';"
              "while (big.length + unit.length <= 65536) big += unit;"
@@ -184,12 +184,12 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
 TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
   // From a frame of another origin, as a hostile advertisement would: a
   // call and a read each far larger than one channel frame may be.
-  server.Add("/huge-frame.html",
+  server.AddPage("/huge-frame.html",
              "<script>var e = window.external, r = [], huge = 'x'.repeat(70 * 1024 * 1024);"
              "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
              "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
              "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
-  server.Add("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
+  server.AddPage("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
                                "' onload='window.external.AppLogin(\"page|\" + window.external.piqnwg)'></iframe>");
   const std::vector<std::wstring> expected = {
       L"frame|call threw: window.external: the arguments are too large to pass to the shell|"
@@ -209,7 +209,7 @@ TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
 TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
   // Without 'unsafe-eval' too: converting is the shell's doing, not the
   // page's.
-  server.Add("/convert.html",
+  server.AddPage("/convert.html",
              "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
              "<script>var e = window.external, r = [];"
              "function attempt(name, call) {"
@@ -239,7 +239,7 @@ TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
 TEST_F(BrowserE2E, APageWhoseElementListIsTooLargeStillCompletes) {
   // One link address larger than a channel frame: the completion comes,
   // without the list.
-  server.Add("/long-link.html",
+  server.AddPage("/long-link.html",
              "<a id='l'>x</a><script>document.getElementById('l').href = "
              "'http://127.0.0.1/' + 'x'.repeat(70 * 1024 * 1024);</script>");
   Open();
@@ -302,8 +302,8 @@ class StderrCapture {
 };
 
 TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
-  server.Add("/before.html", "<script>window.external.AppLogin('before|' + window.external.piqnwg);</script>");
-  server.Add("/after.html", "<script>window.external.AppLogin('after|' + window.external.piqnwg);</script>");
+  server.AddPage("/before.html", "<script>window.external.AppLogin('before|' + window.external.piqnwg);</script>");
+  server.AddPage("/after.html", "<script>window.external.AppLogin('after|' + window.external.piqnwg);</script>");
   StderrCapture errors;  // the web process writes here too: it started under it
   Open();
   Load("/before.html");
@@ -319,7 +319,7 @@ TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
 }
 
 TEST_F(BrowserE2E, RightClickShowsNoMenuWhenTheHostSaysSo) {
-  server.Add("/menu.html",
+  server.AddPage("/menu.html",
              "<body style='margin:0'><a href='/x.html' style='position:absolute;left:10px;top:10px;width:100px;"
              "height:30px;display:block'>link</a><p style='position:absolute;left:10px;top:100px'>plain text</p>"
              "</body>");
@@ -371,7 +371,7 @@ int EdgePixelsOffGreen(GdkPixbuf* shot, int edge) {
 }
 
 TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
-  server.Add("/large.html",
+  server.AddPage("/large.html",
              "<body style='margin:0;background:#00ff00'><div style='width:3000px;height:3000px'></div></body>");
   struct Case {
     DWORD flags;
@@ -432,8 +432,8 @@ TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
 }
 
 TEST_F(BrowserE2E, NavigationsAndCompletionsOfAPageWithAFrameArriveInOrder) {
-  server.Add("/inner.html", "<p>inner</p>");
-  server.Add("/outer.html",
+  server.AddPage("/inner.html", "<p>inner</p>");
+  server.AddPage("/outer.html",
              "<!DOCTYPE html><html><head><title>t</title></head><body><a href='/x.html'>x</a><a>no address</a>"
              "<iframe src='/inner.html'></iframe></body></html>");
   Open();
@@ -502,8 +502,8 @@ TEST_F(BrowserE2E, NavigationsAndCompletionsOfAPageWithAFrameArriveInOrder) {
 }
 
 TEST_F(BrowserE2E, CancelledNavigationDoesNotHappen) {
-  server.Add("/start.html", "<p>start</p>");
-  server.Add("/blocked.html", "<p>blocked</p>");
+  server.AddPage("/start.html", "<p>start</p>");
+  server.AddPage("/blocked.html", "<p>blocked</p>");
   events.cancel = [](const std::wstring& url) { return url.find(L"/blocked.html") != std::wstring::npos; };
   Open();
   Load("/start.html");
@@ -541,8 +541,8 @@ TEST_F(BrowserE2E, AFailedLoadStillCompletesUnderItsAddress) {
 }
 
 TEST_F(BrowserE2E, ClickOnAHookedLinkReachesTheSinkAndStillNavigates) {
-  server.Add("/next.html", "<p>next</p>");
-  server.Add("/links.html",
+  server.AddPage("/next.html", "<p>next</p>");
+  server.AddPage("/links.html",
              "<body style='margin:0'><a id='l' href='/next.html' style='position:absolute;left:20px;top:20px;"
              "width:120px;height:40px;display:block;background:#ccc'>next</a></body>");
   const std::wstring next = Wide(server.Url("/next.html"));

@@ -70,7 +70,7 @@ class LauncherStartTest : public ::testing::Test {
 
 TEST_F(LauncherStartTest, ArgvTable) {
   InstallTestLauncher();
-  LoopbackHttpServer server({});  // must not be asked: the launcher is there
+  LoopbackHttpServer server;  // must not be asked: the launcher is there
   m_settings.downloadUrl = server.Url(kLauncherObjectPath);
   const std::string path = LauncherPath();
   const struct {
