@@ -6,9 +6,8 @@ page still shows, unsandboxed, and stderr says why once."""
 import os
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, descendants, forbid_namespaces, wait_until
-
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
+from desktop import descendants, forbid_namespaces, wait_until
+from shell_test import ShellTestCase
 AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 UNSANDBOXED = "the page runs without WebKit's sandbox: "
 
@@ -17,16 +16,11 @@ def namespace(pid, kind):
     return os.readlink("/proc/%d/ns/%s" % (pid, kind))
 
 
-class WebSandbox(unittest.TestCase):
+class WebSandbox(ShellTestCase):
     def start(self, redirect=None, extra_env=None, preexec_fn=None):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
-        self.addCleanup(self.demo.close)
-        if redirect:
-            self.demo.get("/control/client?redirect=" + redirect)
-        self.shell = Shell(self.display, self.demo.host, extra_env=extra_env, preexec_fn=preexec_fn)
-        self.addCleanup(self.shell.close)
+        self.display = self.new_display()
+        self.demo = self.new_demo(redirect=redirect)
+        self.shell = self.new_shell(self.display, self.demo.host, extra_env=extra_env, preexec_fn=preexec_fn)
 
     def web_process(self):
         return wait_until(lambda: descendants(self.shell.proc.pid, "WebKitWebProces"), what="the web process")[0]
@@ -49,7 +43,7 @@ class WebSandbox(unittest.TestCase):
         self.assertNotIn("window.external) are unavailable", self.shell.output())
 
     def test_sandboxed_code_callback_login(self):
-        self.start(redirect="/code-login%3Fcode%3DSBX-1")
+        self.start(redirect="/code-login?code=SBX-1")
         web = self.web_process()
         self.assertNotEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
         record = self.shell.launch_record(60)

@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/system/http_client.h"
+
+// Time-outs for a server on loopback, where nothing is slow: a silent
+// server shows as a stall in half a second.
+HttpLimits LoopbackHttpLimits();
+// The pause before a download's first retry, without the player-sized wait.
+constexpr int kQuickRetryPauseMs = 5;
+
 // A fresh directory under the system's temporary folder, removed with its
 // contents on destruction.
 class TempDir {

@@ -42,9 +42,8 @@ class LauncherStartTest : public ::testing::Test {
     ClearQuitRequest();
     fs::create_directory(m_appDir);
     m_settings.appDirectory = m_appDir;
-    m_settings.limits.connectTimeoutMs = 2000;
-    m_settings.limits.stallTimeoutMs = 500;
-    m_settings.firstRetryPauseMs = 5;
+    m_settings.limits = LoopbackHttpLimits();
+    m_settings.firstRetryPauseMs = kQuickRetryPauseMs;
   }
   void TearDown() override { ClearQuitRequest(); }
 
