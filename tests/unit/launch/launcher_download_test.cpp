@@ -43,17 +43,10 @@ DownloadOptions QuickOptions() {
   return options;
 }
 
-class LauncherDownloadTest : public ::testing::Test {
+class LauncherDownloadTest : public HeadlessLaunchTest {
  protected:
-  void SetUp() override {
-    m_backend = HeadlessBackend::Install();
-    ClearQuitRequest();
-  }
-  void TearDown() override { ClearQuitRequest(); }
-
   std::string LauncherPath() const { return m_dir / "tavrek_launch.exe"; }
 
-  HeadlessBackend* m_backend = nullptr;
   TempDir m_dir;
 };
 
