@@ -12,7 +12,6 @@ from urllib.parse import quote
 
 from desktop import make_certificates, wait_until
 from shell_test import TEST_LAUNCHER, ShellTestCase
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
 
 class HttpsLogin(ShellTestCase):
@@ -38,10 +37,7 @@ class HttpsLogin(ShellTestCase):
 
     def test_page_from_the_trusted_ca_loads_and_logs_in(self):
         self.start(self.operator[2])
-        self.shell.click_login()
-        record = self.shell.launch_record(60)
-        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
-        self.assertEqual(self.shell.wait_exit(30), 16)
+        self.log_in_by_page()
 
     def test_untrusted_page_fails_closed(self):
         cases = [

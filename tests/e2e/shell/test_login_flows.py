@@ -8,11 +8,11 @@ import layout
 from desktop import free_port, wait_until
 from layout import CANCEL, CLOSE_BUTTON, CONFIRM, MINIMISE_BUTTON
 from pictures import close_to, image_pixel
-from shell_test import ShellTestCase
+from shell_test import DEMO_AUTH, DEMO_LAUNCH_ARGS, ShellTestCase
 
 LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
+# What the demo's login page hands to window.external.AppLogin.
 PAYLOAD = '{"uid":"player1001","token":"tok-13-42","server_id":"7","other":"lang=zh&client=desktop","sign":"sig 42"}'
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
 
 class ShellFlows(ShellTestCase):
@@ -38,12 +38,12 @@ class ShellFlows(ShellTestCase):
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
-        self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
+        self.assertEqual(self.log_lines(), [PAYLOAD, DEMO_AUTH])
         self.assertTrue(os.access(self.shell.launcher_path, os.X_OK))
         rec = self.record()
         path = self.shell.launcher_path
         self.assertEqual(rec["argv"], [path, ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig", "42"])
-        self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+        self.assertEqual(rec["command_line"], '"%s" %s' % (path, DEMO_LAUNCH_ARGS))
 
     def test_program_directory_named_in_a_legacy_encoding_with_a_quote(self):
         # The launcher is fetched into that directory and started from it;
@@ -57,12 +57,12 @@ class ShellFlows(ShellTestCase):
         os.chmod(impostor, 0o755)
         self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
-        self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
+        self.assertEqual(self.log_lines(), [PAYLOAD, DEMO_AUTH])
         path = self.shell.launcher_path
         self.assertTrue(os.access(path, os.X_OK))
         rec = self.record()
         self.assertEqual(rec["exe"], path)
-        self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+        self.assertEqual(rec["command_line"], '"%s" %s' % (path, DEMO_LAUNCH_ARGS))
         self.assertFalse(os.path.exists(marker))
 
     def test_login_by_callback_passes_the_whole_address(self):

@@ -84,15 +84,8 @@ class MainWindowTest(ShellTestCase):
         """Waits for the outline to be drawn as it should (painting is
         asynchronous), keeping the last screenshot at keep when given."""
         x0, y0, _, _ = display.geometry(window)
-        problems = []
-
-        def right():
-            problems[:] = rendering_problems(display.pixels(keep), x0, y0, composited)
-            return not problems
-        try:
-            wait_until(right, timeout=15, what="the outline's rendering")
-        except AssertionError:
-            self.fail("%s rendering: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+        self.expect_no_problems(lambda: rendering_problems(display.pixels(keep), x0, y0, composited),
+                                "the outline's %s rendering" % ("composited" if composited else "plain"))
 
     def run_case(self, compositor):
         display, shell, window, x0, y0 = self.start_shell(compositor)

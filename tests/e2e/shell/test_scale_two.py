@@ -70,15 +70,8 @@ class ScaleTwo(ShellTestCase):
         return problems
 
     def expect_outline(self, composited, keep=None):
-        problems = []
-
-        def right():
-            problems[:] = self.outline_problems(composited, keep)
-            return not problems
-        try:
-            wait_until(right, timeout=15, what="the outline's rendering")
-        except AssertionError:
-            self.fail("%s outline: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+        self.expect_no_problems(lambda: self.outline_problems(composited, keep),
+                                "the %s outline" % ("composited" if composited else "plain"))
 
     def test_windows_picture_drag_and_close_confirmation(self):
         self.start()

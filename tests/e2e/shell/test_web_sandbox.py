@@ -8,7 +8,7 @@ import unittest
 
 from desktop import descendants, forbid_namespaces, wait_until
 from shell_test import ShellTestCase
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+
 UNSANDBOXED = "the page runs without WebKit's sandbox: "
 
 
@@ -24,13 +24,6 @@ class WebSandbox(ShellTestCase):
 
     def web_process(self):
         return wait_until(lambda: descendants(self.shell.proc.pid, "WebKitWebProces"), what="the web process")[0]
-
-    def log_in_by_page(self):
-        """The page calls window.external.AppLogin; the launcher starts."""
-        self.shell.click_login()
-        record = self.shell.launch_record(60)
-        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
-        self.assertEqual(self.shell.wait_exit(30), 16)
 
     def test_page_process_is_sandboxed_and_logs_in_by_page(self):
         self.start()

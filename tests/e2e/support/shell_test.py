@@ -6,10 +6,15 @@ import os
 import unittest
 
 from desktop import BINARY_DIR, Display, OperatorDemo, Shell
+from waiting import wait_until
 
 # The native test launcher the operator demo serves (set by CMake).
 TEST_LAUNCHER = os.environ.get("QUORIN_TEST_LAUNCHER", "")
 ARTEFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
+# The operator demo's login: its auth key, and the launch arguments the
+# shell makes of it.
+DEMO_AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+DEMO_LAUNCH_ARGS = ",id^player1001,auth_key^" + DEMO_AUTH
 
 
 def artefact(*names):
@@ -45,3 +50,24 @@ class ShellTestCase(unittest.TestCase):
         shell = Shell(display, login_host, **kwargs)
         self.addCleanup(shell.close)
         return shell
+
+    def log_in_by_page(self):
+        """Clicks the login page's button (window.external.AppLogin); the
+        launcher starts with the demo's login and the shell quits with 16."""
+        self.shell.click_login()
+        record = self.shell.launch_record(60)
+        self.assertTrue(record["command_line"].endswith(DEMO_LAUNCH_ARGS), record)
+        self.assertEqual(self.shell.wait_exit(30), 16)
+
+    def expect_no_problems(self, problems_now, what):
+        """Waits until problems_now() finds none in what the screen shows
+        (painting is asynchronous); fails with the last ones found."""
+        problems = []
+
+        def right():
+            problems[:] = problems_now()
+            return not problems
+        try:
+            wait_until(right, timeout=15, what=what)
+        except AssertionError:
+            self.fail("%s: %s" % (what, "; ".join(problems[:8])))
