@@ -15,10 +15,14 @@
 #include <set>
 #include <string>
 
+#include "browser/channel_wire.h"
 #include "browser_harness.h"
 #include "loopback_http_server.h"
 
 namespace {
+
+// Page script for a text larger than one channel frame may carry.
+const std::string kOverAFrameScript = "'x'.repeat(" + std::to_string(channel::kMaxFrameBody + 6u * 1024 * 1024) + ")";
 
 class BrowserE2E : public ::testing::Test {
  protected:
@@ -91,9 +95,9 @@ TEST_F(BrowserE2E, ExternalAnswersInThePageAndInEveryFrame) {
 
 TEST_F(BrowserE2E, MethodCallsReachTheMethodIdWithTheScriptsArguments) {
   server.AddPage("/args.html",
-             "<script>var r = window.external.Apple(7, 2.5, true, null, 'x', -2147483649);"
-             "window.external.AppLogin();"
-             "window.external.AppLogin('result:' + typeof r);</script>");
+                 "<script>var r = window.external.Apple(7, 2.5, true, null, 'x', -2147483649);"
+                 "window.external.AppLogin();"
+                 "window.external.AppLogin('result:' + typeof r);</script>");
   Open();
   Load("/args.html");
   ASSERT_EQ(3u, external.calls.size());
@@ -121,21 +125,22 @@ TEST_F(BrowserE2E, MethodCallsReachTheMethodIdWithTheScriptsArguments) {
 TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
   // 64 KiB of text mixing ASCII, two- and three-byte UTF-8 and a character
   // outside the BMP, built the same way on both sides.
+  constexpr size_t kBig = 64 * 1024;  // characters (UTF-16 units in the page)
   std::wstring big;
   const std::wstring unit = L"abcdefgh-é-ж-登录-😀-0123456789";
-  while (big.size() + unit.size() <= 65536) big += unit;
-  big.append(65536 - big.size(), L'z');
+  while (big.size() + unit.size() <= kBig) big += unit;
+  big.append(kBig - big.size(), L'z');
   const std::wstring json = L"{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\"q\\\"\",\"server_id\":\"7\"}";
 
   server.AddPage("/login.html",
-             "<script>"
-             "var unit = 'abcdefgh-é-ж-登录-😀-0123456789', big = '';"
-             "while (big.length + unit.length <= 65536) big += unit;"
-             "while (big.length < 65536) big += 'z';"
-             "window.external.AppLogin('{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\\\"q\\\\\"\",\"server_id\":\"7\"}');"
-             "window.external.AppLogin(big);"
-             "window.external.Apple('after');"
-             "</script>");
+                 "<script>"
+                 "var unit = 'abcdefgh-é-ж-登录-😀-0123456789', big = '';"
+                 "while (big.length + unit.length <= " + std::to_string(kBig) + ") big += unit;"
+                 "while (big.length < " + std::to_string(kBig) + ") big += 'z';"
+                 "window.external.AppLogin('{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\\\"q\\\\\"\",\"server_id\":\"7\"}');"
+                 "window.external.AppLogin(big);"
+                 "window.external.Apple('after');"
+                 "</script>");
   // JS counts UTF-16 units: the emoji takes two, so the page's text is
   // shorter in characters than ours by one per unit copy. Build the page's
   // string the way JS does and compare that.
@@ -147,11 +152,11 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
       for (wchar_t c : s) n += c > 0xFFFF ? 2 : 1;
       return n;
     };
-    while (jsLength + units(unit) <= 65536) {
+    while (jsLength + units(unit) <= kBig) {
       expectedBig += unit;
       jsLength += units(unit);
     }
-    expectedBig.append(65536 - jsLength, L'z');
+    expectedBig.append(kBig - jsLength, L'z');
   }
 
   std::vector<std::string> order;
@@ -185,10 +190,10 @@ TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
   // From a frame of another origin, as a hostile advertisement would: a
   // call and a read each far larger than one channel frame may be.
   server.AddPage("/huge-frame.html",
-             "<script>var e = window.external, r = [], huge = 'x'.repeat(70 * 1024 * 1024);"
-             "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
-             "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
-             "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
+                 "<script>var e = window.external, r = [], huge = " + kOverAFrameScript + ";"
+                 "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
+                 "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
+                 "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
   server.AddPage("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
                                "' onload='window.external.AppLogin(\"page|\" + window.external.piqnwg)'></iframe>");
   const std::vector<std::wstring> expected = {
@@ -210,20 +215,20 @@ TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
   // Without 'unsafe-eval' too: converting is the shell's doing, not the
   // page's.
   server.AddPage("/convert.html",
-             "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
-             "<script>var e = window.external, r = [];"
-             "function attempt(name, call) {"
-             "  try { call(); r.push(name + ':passed'); }"
-             "  catch (x) { r.push(name + ':' + (x instanceof TypeError ? 'TypeError' : String(x))); } }"
-             "attempt('symbol', function () { e.AppLogin(Symbol('s')); });"
-             "attempt('toString', function () { e.AppLogin({ toString: function () { throw 'boom'; } }); });"
-             "attempt('proxy', function () { e.AppLogin(new Proxy({}, { get: function () { throw 'trap'; } })); });"
-             "attempt('second argument', function () { e.AppLogin('first', Symbol('s')); });"
-             "e.AppLogin(r.join(','));"
-             "e.AppLogin('a\\ud800b\\udc00c\\ud83d\\ude00d\\u0000e\\udbff');"
-             "e.AppLogin({ toString: function () { return 'object\\ud800'; } });"
-             "e.AppLogin(10n);"
-             "</script>");
+                 "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
+                 "<script>var e = window.external, r = [];"
+                 "function attempt(name, call) {"
+                 "  try { call(); r.push(name + ':passed'); }"
+                 "  catch (x) { r.push(name + ':' + (x instanceof TypeError ? 'TypeError' : String(x))); } }"
+                 "attempt('symbol', function () { e.AppLogin(Symbol('s')); });"
+                 "attempt('toString', function () { e.AppLogin({ toString: function () { throw 'boom'; } }); });"
+                 "attempt('proxy', function () { e.AppLogin(new Proxy({}, { get: function () { throw 'trap'; } })); });"
+                 "attempt('second argument', function () { e.AppLogin('first', Symbol('s')); });"
+                 "e.AppLogin(r.join(','));"
+                 "e.AppLogin('a\\ud800b\\udc00c\\ud83d\\ude00d\\u0000e\\udbff');"
+                 "e.AppLogin({ toString: function () { return 'object\\ud800'; } });"
+                 "e.AppLogin(10n);"
+                 "</script>");
   Open();
   Load("/convert.html");
   ASSERT_TRUE(RunUntil([&] { return external.calls.size() >= 4; }));
@@ -240,8 +245,8 @@ TEST_F(BrowserE2E, APageWhoseElementListIsTooLargeStillCompletes) {
   // One link address larger than a channel frame: the completion comes,
   // without the list.
   server.AddPage("/long-link.html",
-             "<a id='l'>x</a><script>document.getElementById('l').href = "
-             "'http://127.0.0.1/' + 'x'.repeat(70 * 1024 * 1024);</script>");
+                 "<a id='l'>x</a><script>document.getElementById('l').href = "
+                 "'http://127.0.0.1/' + " + kOverAFrameScript + ";</script>");
   Open();
   Load("/long-link.html");
   IHTMLDocument2* document = view->Document();
@@ -320,9 +325,9 @@ TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
 
 TEST_F(BrowserE2E, RightClickShowsNoMenuWhenTheHostSaysSo) {
   server.AddPage("/menu.html",
-             "<body style='margin:0'><a href='/x.html' style='position:absolute;left:10px;top:10px;width:100px;"
-             "height:30px;display:block'>link</a><p style='position:absolute;left:10px;top:100px'>plain text</p>"
-             "</body>");
+                 "<body style='margin:0'><a href='/x.html' style='position:absolute;left:10px;top:10px;width:100px;"
+                 "height:30px;display:block'>link</a><p style='position:absolute;left:10px;top:100px'>plain text</p>"
+                 "</body>");
   struct Case {
     HRESULT answer;
     bool menuShown;
@@ -372,7 +377,7 @@ int EdgePixelsOffGreen(GdkPixbuf* shot, int edge) {
 
 TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
   server.AddPage("/large.html",
-             "<body style='margin:0;background:#00ff00'><div style='width:3000px;height:3000px'></div></body>");
+                 "<body style='margin:0;background:#00ff00'><div style='width:3000px;height:3000px'></div></body>");
   struct Case {
     DWORD flags;
     HRESULT keyAnswer;  // what the host answers TranslateAccelerator
@@ -434,8 +439,8 @@ TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
 TEST_F(BrowserE2E, NavigationsAndCompletionsOfAPageWithAFrameArriveInOrder) {
   server.AddPage("/inner.html", "<p>inner</p>");
   server.AddPage("/outer.html",
-             "<!DOCTYPE html><html><head><title>t</title></head><body><a href='/x.html'>x</a><a>no address</a>"
-             "<iframe src='/inner.html'></iframe></body></html>");
+                 "<!DOCTYPE html><html><head><title>t</title></head><body><a href='/x.html'>x</a><a>no address</a>"
+                 "<iframe src='/inner.html'></iframe></body></html>");
   Open();
   IHTMLDocument2* none = view->Document();
   EXPECT_EQ(nullptr, none) << "a document before any page";
@@ -543,8 +548,8 @@ TEST_F(BrowserE2E, AFailedLoadStillCompletesUnderItsAddress) {
 TEST_F(BrowserE2E, ClickOnAHookedLinkReachesTheSinkAndStillNavigates) {
   server.AddPage("/next.html", "<p>next</p>");
   server.AddPage("/links.html",
-             "<body style='margin:0'><a id='l' href='/next.html' style='position:absolute;left:20px;top:20px;"
-             "width:120px;height:40px;display:block;background:#ccc'>next</a></body>");
+                 "<body style='margin:0'><a id='l' href='/next.html' style='position:absolute;left:20px;top:20px;"
+                 "width:120px;height:40px;display:block;background:#ccc'>next</a></body>");
   const std::wstring next = Wide(server.Url("/next.html"));
   for (bool unadvise : {false, true}) {
     SCOPED_TRACE(unadvise ? "unadvised" : "advised");
