@@ -1,5 +1,6 @@
 #include "browser/browser_control.h"
 
+#include "browser/dispatch_names.h"
 #include "framework/core/text.h"
 
 
@@ -49,22 +50,12 @@ HRESULT BrowserControl::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pcti
 HRESULT BrowserControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
 HRESULT BrowserControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (!names || !ids) return E_POINTER;
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    const wchar_t* name = names[i] ? names[i] : L"";
-    if (EqualsIgnoringCase(name, L"Navigate"))
-      ids[i] = DISPID_NAVIGATE;
-    else if (EqualsIgnoringCase(name, L"Document"))
-      ids[i] = DISPID_DOCUMENT;
-    else if (EqualsIgnoringCase(name, L"LocationURL"))
-      ids[i] = DISPID_LOCATIONURL;
-    else {
-      ids[i] = DISPID_UNKNOWN;
-      hr = DISP_E_UNKNOWNNAME;
-    }
-  }
-  return hr;
+  return IdsOfNames(names, count, ids, [](const wchar_t* name) -> DISPID {
+    if (EqualsIgnoringCase(name, L"Navigate")) return DISPID_NAVIGATE;
+    if (EqualsIgnoringCase(name, L"Document")) return DISPID_DOCUMENT;
+    if (EqualsIgnoringCase(name, L"LocationURL")) return DISPID_LOCATIONURL;
+    return DISPID_UNKNOWN;
+  });
 }
 
 HRESULT BrowserControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
@@ -197,17 +188,9 @@ void BrowserControl::FireDocumentComplete(IDispatch* frame, const std::wstring& 
 HRESULT BrowserFrame::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo); }
 
 HRESULT BrowserFrame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (!names || !ids) return E_POINTER;
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    if (names[i] && EqualsIgnoringCase(names[i], L"LocationURL")) {
-      ids[i] = DISPID_LOCATIONURL;
-    } else {
-      ids[i] = DISPID_UNKNOWN;
-      hr = DISP_E_UNKNOWNNAME;
-    }
-  }
-  return hr;
+  return IdsOfNames(names, count, ids, [](const wchar_t* name) -> DISPID {
+    return EqualsIgnoringCase(name, L"LocationURL") ? DISPID_LOCATIONURL : DISPID_UNKNOWN;
+  });
 }
 
 HRESULT BrowserFrame::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) {

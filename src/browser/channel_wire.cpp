@@ -49,12 +49,13 @@ bool Value::operator==(const Value& other) const {
 
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// Numbers go little-endian, whatever the machine.
+template <class Unsigned>
+void PutLittleEndian(std::string& out, Unsigned v) {
+  for (size_t i = 0; i < sizeof v; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
-void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+void PutU32(std::string& out, uint32_t v) { PutLittleEndian(out, v); }
+void PutU64(std::string& out, uint64_t v) { PutLittleEndian(out, v); }
 void PutText(std::string& out, const std::string& text) {
   PutU32(out, static_cast<uint32_t>(text.size()));
   out += text;
@@ -70,22 +71,8 @@ class Reader {
     --m_left;
     return true;
   }
-  bool U32(uint32_t* v) {
-    if (m_left < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i) *v |= static_cast<uint32_t>(m_p[i]) << (8 * i);
-    m_p += 4;
-    m_left -= 4;
-    return true;
-  }
-  bool U64(uint64_t* v) {
-    if (m_left < 8) return false;
-    *v = 0;
-    for (int i = 0; i < 8; ++i) *v |= static_cast<uint64_t>(m_p[i]) << (8 * i);
-    m_p += 8;
-    m_left -= 8;
-    return true;
-  }
+  bool U32(uint32_t* v) { return LittleEndian(v); }
+  bool U64(uint64_t* v) { return LittleEndian(v); }
   bool Text(std::string* s) {
     uint32_t n;
     if (!U32(&n) || n > m_left) return false;
@@ -97,6 +84,16 @@ class Reader {
   size_t Left() const { return m_left; }
 
  private:
+  template <class Unsigned>
+  bool LittleEndian(Unsigned* v) {
+    if (m_left < sizeof *v) return false;
+    *v = 0;
+    for (size_t i = 0; i < sizeof *v; ++i) *v |= static_cast<Unsigned>(m_p[i]) << (8 * i);
+    m_p += sizeof *v;
+    m_left -= sizeof *v;
+    return true;
+  }
+
   const unsigned char* m_p;
   size_t m_left;
 };

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "browser/dispatch_names.h"
+
 namespace {
 
 // Dispatch ids of the element properties scripts can read by name.
@@ -124,20 +126,11 @@ HRESULT HtmlElement::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfo(pctinfo
 HRESULT HtmlElement::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
 HRESULT HtmlElement::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (!names || !ids) return E_POINTER;
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    const wchar_t* name = names[i] ? names[i] : L"";
-    if (std::wcscmp(name, L"tagName") == 0)
-      ids[i] = kDispidTagName;
-    else if (std::wcscmp(name, L"href") == 0 && m_info.anchor)
-      ids[i] = kDispidHref;
-    else {
-      ids[i] = DISPID_UNKNOWN;
-      hr = DISP_E_UNKNOWNNAME;
-    }
-  }
-  return hr;
+  return IdsOfNames(names, count, ids, [this](const wchar_t* name) -> DISPID {
+    if (std::wcscmp(name, L"tagName") == 0) return kDispidTagName;
+    if (std::wcscmp(name, L"href") == 0 && m_info.anchor) return kDispidHref;
+    return DISPID_UNKNOWN;
+  });
 }
 
 HRESULT HtmlElement::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) {

@@ -14,6 +14,7 @@
 #include "browser/web_sandbox.h"
 #include "browser/webkit_environment.h"
 #include "framework/core/log.h"
+#include "framework/gtk/gtk_keys.h"
 #include "framework/windows/messages.h"
 #include "framework/windows/native_widget.h"
 #include "framework/core/text.h"
@@ -54,40 +55,6 @@ channel::Frame Reply(const char* op, std::vector<channel::Value> args = {}) {
   reply.op = op;
   reply.args = std::move(args);
   return reply;
-}
-
-// Virtual-key codes for the keys a host may want to see.
-WPARAM VirtualKeyOf(guint keyval) {
-  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + (keyval - GDK_KEY_a);
-  if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + (keyval - GDK_KEY_A);
-  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + (keyval - GDK_KEY_0);
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return 0x70 + (keyval - GDK_KEY_F1);
-  switch (keyval) {
-    case GDK_KEY_BackSpace: return 0x08;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return 0x09;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return 0x0D;
-    case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R: return 0x10;
-    case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R: return 0x11;
-    case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R: return 0x12;
-    case GDK_KEY_Escape: return 0x1B;
-    case GDK_KEY_space: return 0x20;
-    case GDK_KEY_Page_Up: return 0x21;
-    case GDK_KEY_Page_Down: return 0x22;
-    case GDK_KEY_End: return 0x23;
-    case GDK_KEY_Home: return 0x24;
-    case GDK_KEY_Left: return 0x25;
-    case GDK_KEY_Up: return 0x26;
-    case GDK_KEY_Right: return 0x27;
-    case GDK_KEY_Down: return 0x28;
-    case GDK_KEY_Insert: return 0x2D;
-    case GDK_KEY_Delete: return 0x2E;
-    default: return 0;
-  }
 }
 
 }  // namespace
@@ -271,7 +238,7 @@ gboolean WebKitBrowserControl::OnContextMenu(WebKitWebView*, WebKitContextMenu*,
 gboolean WebKitBrowserControl::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* control = static_cast<WebKitBrowserControl*>(self);
   IDocHostUIHandler* host = control->HostHandler();
-  WPARAM key = event ? VirtualKeyOf(event->keyval) : 0;
+  WPARAM key = event ? VirtualKeyFromKeyval(event->keyval) : 0;
   if (!host || !key) return FALSE;
   MSG message{control->m_host, WM_KEYDOWN, key, (event->state & GDK_MOD1_MASK) ? (1 << 29) : 0, event->time, {0, 0}};
   // S_OK: the host took the key; S_FALSE (or anything else): the page gets it.

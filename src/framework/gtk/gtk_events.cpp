@@ -84,7 +84,7 @@ gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
-  UINT vk = VirtualKeyFromKeyval(event->keyval);
+  UINT vk = WindowKeyFromKeyval(event->keyval);
   if (!vk) return FALSE;
   const bool alt = (event->state & GDK_MOD1_MASK) != 0;
   // Keys go to the page while the browser has the focus; Alt+F4 is the

@@ -15,10 +15,14 @@
 #include <set>
 #include <string>
 
+#include "browser/channel_wire.h"
 #include "browser_harness.h"
-#include "http_test_server.h"
+#include "loopback_http_server.h"
 
 namespace {
+
+// Page script for a text larger than one channel frame may carry.
+const std::string kOverAFrameScript = "'x'.repeat(" + std::to_string(channel::kMaxFrameBody + 6u * 1024 * 1024) + ")";
 
 class BrowserE2E : public ::testing::Test {
  protected:
@@ -51,7 +55,7 @@ class BrowserE2E : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return HasTopLevelCompletion(events, Browser(), url); })) << server.Url(path);
   }
 
-  HttpTestServer server;
+  LoopbackHttpServer server;
   TestExternal external;
   TestHost host;
   RecordingSink events;
@@ -68,9 +72,9 @@ TEST_F(BrowserE2E, ExternalAnswersInThePageAndInEveryFrame) {
     page.replace(page.find("WHERE"), 5, "'" + where + "'");
     return page;
   };
-  server.Add("/frame.html", with("same-origin frame"));
-  server.Add("/other.html", with("other-origin frame"));
-  server.Add("/page.html", with("page") + "<iframe src='/frame.html'></iframe><iframe src='" +
+  server.AddPage("/frame.html", with("same-origin frame"));
+  server.AddPage("/other.html", with("other-origin frame"));
+  server.AddPage("/page.html", with("page") + "<iframe src='/frame.html'></iframe><iframe src='" +
                                server.OtherOriginUrl("/other.html") + "'></iframe>");
   Open();
   Load("/page.html");
@@ -90,10 +94,10 @@ TEST_F(BrowserE2E, ExternalAnswersInThePageAndInEveryFrame) {
 }
 
 TEST_F(BrowserE2E, MethodCallsReachTheMethodIdWithTheScriptsArguments) {
-  server.Add("/args.html",
-             "<script>var r = window.external.Apple(7, 2.5, true, null, 'x', -2147483649);"
-             "window.external.AppLogin();"
-             "window.external.AppLogin('result:' + typeof r);</script>");
+  server.AddPage("/args.html",
+                 "<script>var r = window.external.Apple(7, 2.5, true, null, 'x', -2147483649);"
+                 "window.external.AppLogin();"
+                 "window.external.AppLogin('result:' + typeof r);</script>");
   Open();
   Load("/args.html");
   ASSERT_EQ(3u, external.calls.size());
@@ -121,21 +125,22 @@ TEST_F(BrowserE2E, MethodCallsReachTheMethodIdWithTheScriptsArguments) {
 TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
   // 64 KiB of text mixing ASCII, two- and three-byte UTF-8 and a character
   // outside the BMP, built the same way on both sides.
+  constexpr size_t kBig = 64 * 1024;  // characters (UTF-16 units in the page)
   std::wstring big;
   const std::wstring unit = L"abcdefgh-é-ж-登录-😀-0123456789";
-  while (big.size() + unit.size() <= 65536) big += unit;
-  big.append(65536 - big.size(), L'z');
+  while (big.size() + unit.size() <= kBig) big += unit;
+  big.append(kBig - big.size(), L'z');
   const std::wstring json = L"{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\"q\\\"\",\"server_id\":\"7\"}";
 
-  server.Add("/login.html",
-             "<script>"
-             "var unit = 'abcdefgh-é-ж-登录-😀-0123456789', big = '';"
-             "while (big.length + unit.length <= 65536) big += unit;"
-             "while (big.length < 65536) big += 'z';"
-             "window.external.AppLogin('{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\\\"q\\\\\"\",\"server_id\":\"7\"}');"
-             "window.external.AppLogin(big);"
-             "window.external.Apple('after');"
-             "</script>");
+  server.AddPage("/login.html",
+                 "<script>"
+                 "var unit = 'abcdefgh-é-ж-登录-😀-0123456789', big = '';"
+                 "while (big.length + unit.length <= " + std::to_string(kBig) + ") big += unit;"
+                 "while (big.length < " + std::to_string(kBig) + ") big += 'z';"
+                 "window.external.AppLogin('{\"uid\":\"玩家01\",\"token\":\"naïve ✓ \\\\\"q\\\\\"\",\"server_id\":\"7\"}');"
+                 "window.external.AppLogin(big);"
+                 "window.external.Apple('after');"
+                 "</script>");
   // JS counts UTF-16 units: the emoji takes two, so the page's text is
   // shorter in characters than ours by one per unit copy. Build the page's
   // string the way JS does and compare that.
@@ -147,11 +152,11 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
       for (wchar_t c : s) n += c > 0xFFFF ? 2 : 1;
       return n;
     };
-    while (jsLength + units(unit) <= 65536) {
+    while (jsLength + units(unit) <= kBig) {
       expectedBig += unit;
       jsLength += units(unit);
     }
-    expectedBig.append(65536 - jsLength, L'z');
+    expectedBig.append(kBig - jsLength, L'z');
   }
 
   std::vector<std::string> order;
@@ -184,12 +189,12 @@ TEST_F(BrowserE2E, AppLoginGetsTheExactPayloadAndScriptWaitsForIt) {
 TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
   // From a frame of another origin, as a hostile advertisement would: a
   // call and a read each far larger than one channel frame may be.
-  server.Add("/huge-frame.html",
-             "<script>var e = window.external, r = [], huge = 'x'.repeat(70 * 1024 * 1024);"
-             "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
-             "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
-             "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
-  server.Add("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
+  server.AddPage("/huge-frame.html",
+                 "<script>var e = window.external, r = [], huge = " + kOverAFrameScript + ";"
+                 "try { e.AppLogin(huge); r.push('call passed'); } catch (x) { r.push('call threw: ' + x.message); }"
+                 "try { r.push('read ' + typeof e[huge]); } catch (x) { r.push('read threw: ' + x.message); }"
+                 "e.AppLogin('frame|' + r.join('|') + '|' + e.piqnwg + '|' + typeof e.AppLogin);</script>");
+  server.AddPage("/huge.html", "<iframe src='" + server.OtherOriginUrl("/huge-frame.html") +
                                "' onload='window.external.AppLogin(\"page|\" + window.external.piqnwg)'></iframe>");
   const std::vector<std::wstring> expected = {
       L"frame|call threw: window.external: the arguments are too large to pass to the shell|"
@@ -209,21 +214,21 @@ TEST_F(BrowserE2E, AHugeArgumentFailsThatCallOnlyAndTheBridgeStays) {
 TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
   // Without 'unsafe-eval' too: converting is the shell's doing, not the
   // page's.
-  server.Add("/convert.html",
-             "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
-             "<script>var e = window.external, r = [];"
-             "function attempt(name, call) {"
-             "  try { call(); r.push(name + ':passed'); }"
-             "  catch (x) { r.push(name + ':' + (x instanceof TypeError ? 'TypeError' : String(x))); } }"
-             "attempt('symbol', function () { e.AppLogin(Symbol('s')); });"
-             "attempt('toString', function () { e.AppLogin({ toString: function () { throw 'boom'; } }); });"
-             "attempt('proxy', function () { e.AppLogin(new Proxy({}, { get: function () { throw 'trap'; } })); });"
-             "attempt('second argument', function () { e.AppLogin('first', Symbol('s')); });"
-             "e.AppLogin(r.join(','));"
-             "e.AppLogin('a\\ud800b\\udc00c\\ud83d\\ude00d\\u0000e\\udbff');"
-             "e.AppLogin({ toString: function () { return 'object\\ud800'; } });"
-             "e.AppLogin(10n);"
-             "</script>");
+  server.AddPage("/convert.html",
+                 "<meta http-equiv='Content-Security-Policy' content=\"script-src 'unsafe-inline'\">"
+                 "<script>var e = window.external, r = [];"
+                 "function attempt(name, call) {"
+                 "  try { call(); r.push(name + ':passed'); }"
+                 "  catch (x) { r.push(name + ':' + (x instanceof TypeError ? 'TypeError' : String(x))); } }"
+                 "attempt('symbol', function () { e.AppLogin(Symbol('s')); });"
+                 "attempt('toString', function () { e.AppLogin({ toString: function () { throw 'boom'; } }); });"
+                 "attempt('proxy', function () { e.AppLogin(new Proxy({}, { get: function () { throw 'trap'; } })); });"
+                 "attempt('second argument', function () { e.AppLogin('first', Symbol('s')); });"
+                 "e.AppLogin(r.join(','));"
+                 "e.AppLogin('a\\ud800b\\udc00c\\ud83d\\ude00d\\u0000e\\udbff');"
+                 "e.AppLogin({ toString: function () { return 'object\\ud800'; } });"
+                 "e.AppLogin(10n);"
+                 "</script>");
   Open();
   Load("/convert.html");
   ASSERT_TRUE(RunUntil([&] { return external.calls.size() >= 4; }));
@@ -239,9 +244,9 @@ TEST_F(BrowserE2E, ArgumentsScriptCannotConvertNeverReachTheShell) {
 TEST_F(BrowserE2E, APageWhoseElementListIsTooLargeStillCompletes) {
   // One link address larger than a channel frame: the completion comes,
   // without the list.
-  server.Add("/long-link.html",
-             "<a id='l'>x</a><script>document.getElementById('l').href = "
-             "'http://127.0.0.1/' + 'x'.repeat(70 * 1024 * 1024);</script>");
+  server.AddPage("/long-link.html",
+                 "<a id='l'>x</a><script>document.getElementById('l').href = "
+                 "'http://127.0.0.1/' + " + kOverAFrameScript + ";</script>");
   Open();
   Load("/long-link.html");
   IHTMLDocument2* document = view->Document();
@@ -302,8 +307,8 @@ class StderrCapture {
 };
 
 TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
-  server.Add("/before.html", "<script>window.external.AppLogin('before|' + window.external.piqnwg);</script>");
-  server.Add("/after.html", "<script>window.external.AppLogin('after|' + window.external.piqnwg);</script>");
+  server.AddPage("/before.html", "<script>window.external.AppLogin('before|' + window.external.piqnwg);</script>");
+  server.AddPage("/after.html", "<script>window.external.AppLogin('after|' + window.external.piqnwg);</script>");
   StderrCapture errors;  // the web process writes here too: it started under it
   Open();
   Load("/before.html");
@@ -319,10 +324,10 @@ TEST_F(BrowserE2E, AChannelLostAnywayIsMadeAgainForTheNextDocument) {
 }
 
 TEST_F(BrowserE2E, RightClickShowsNoMenuWhenTheHostSaysSo) {
-  server.Add("/menu.html",
-             "<body style='margin:0'><a href='/x.html' style='position:absolute;left:10px;top:10px;width:100px;"
-             "height:30px;display:block'>link</a><p style='position:absolute;left:10px;top:100px'>plain text</p>"
-             "</body>");
+  server.AddPage("/menu.html",
+                 "<body style='margin:0'><a href='/x.html' style='position:absolute;left:10px;top:10px;width:100px;"
+                 "height:30px;display:block'>link</a><p style='position:absolute;left:10px;top:100px'>plain text</p>"
+                 "</body>");
   struct Case {
     HRESULT answer;
     bool menuShown;
@@ -371,8 +376,8 @@ int EdgePixelsOffGreen(GdkPixbuf* shot, int edge) {
 }
 
 TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
-  server.Add("/large.html",
-             "<body style='margin:0;background:#00ff00'><div style='width:3000px;height:3000px'></div></body>");
+  server.AddPage("/large.html",
+                 "<body style='margin:0;background:#00ff00'><div style='width:3000px;height:3000px'></div></body>");
   struct Case {
     DWORD flags;
     HRESULT keyAnswer;  // what the host answers TranslateAccelerator
@@ -432,10 +437,10 @@ TEST_F(BrowserE2E, PageLargerThanTheViewShowsNoScrollBarsYetScrollsByKeys) {
 }
 
 TEST_F(BrowserE2E, NavigationsAndCompletionsOfAPageWithAFrameArriveInOrder) {
-  server.Add("/inner.html", "<p>inner</p>");
-  server.Add("/outer.html",
-             "<!DOCTYPE html><html><head><title>t</title></head><body><a href='/x.html'>x</a><a>no address</a>"
-             "<iframe src='/inner.html'></iframe></body></html>");
+  server.AddPage("/inner.html", "<p>inner</p>");
+  server.AddPage("/outer.html",
+                 "<!DOCTYPE html><html><head><title>t</title></head><body><a href='/x.html'>x</a><a>no address</a>"
+                 "<iframe src='/inner.html'></iframe></body></html>");
   Open();
   IHTMLDocument2* none = view->Document();
   EXPECT_EQ(nullptr, none) << "a document before any page";
@@ -502,8 +507,8 @@ TEST_F(BrowserE2E, NavigationsAndCompletionsOfAPageWithAFrameArriveInOrder) {
 }
 
 TEST_F(BrowserE2E, CancelledNavigationDoesNotHappen) {
-  server.Add("/start.html", "<p>start</p>");
-  server.Add("/blocked.html", "<p>blocked</p>");
+  server.AddPage("/start.html", "<p>start</p>");
+  server.AddPage("/blocked.html", "<p>blocked</p>");
   events.cancel = [](const std::wstring& url) { return url.find(L"/blocked.html") != std::wstring::npos; };
   Open();
   Load("/start.html");
@@ -541,10 +546,10 @@ TEST_F(BrowserE2E, AFailedLoadStillCompletesUnderItsAddress) {
 }
 
 TEST_F(BrowserE2E, ClickOnAHookedLinkReachesTheSinkAndStillNavigates) {
-  server.Add("/next.html", "<p>next</p>");
-  server.Add("/links.html",
-             "<body style='margin:0'><a id='l' href='/next.html' style='position:absolute;left:20px;top:20px;"
-             "width:120px;height:40px;display:block;background:#ccc'>next</a></body>");
+  server.AddPage("/next.html", "<p>next</p>");
+  server.AddPage("/links.html",
+                 "<body style='margin:0'><a id='l' href='/next.html' style='position:absolute;left:20px;top:20px;"
+                 "width:120px;height:40px;display:block;background:#ccc'>next</a></body>");
   const std::wstring next = Wide(server.Url("/next.html"));
   for (bool unadvise : {false, true}) {
     SCOPED_TRACE(unadvise ? "unadvised" : "advised");

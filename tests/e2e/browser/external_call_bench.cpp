@@ -7,13 +7,13 @@
 
 #include "browser_harness.h"
 #include "framework/core/text.h"
-#include "http_test_server.h"
+#include "loopback_http_server.h"
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   const int kReads = 10000;
-  HttpTestServer server;
-  server.Add("/bench.html",
+  LoopbackHttpServer server;
+  server.AddPage("/bench.html",
              "<script>"
              "var n = " + std::to_string(kReads) + ", s = 0, i;"
              "var plain = { piqnwg: 'Xfspry' };"

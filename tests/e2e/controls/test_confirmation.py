@@ -2,25 +2,20 @@
 it appears, what it shows (a screenshot is kept for looking at), and what
 its buttons and keys do."""
 
-import os
 import subprocess
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, wait_until
+from desktop import wait_until
 from layout import BOX, BOX_H, BOX_W, CANCEL, CLOSE_BUTTON, CONFIRM, CONFIRM_BACKDROP
 from pictures import close_to, image_pixel
+from shell_test import ShellTestCase, artefact
 
-SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
 
-
-class ConfirmationTest(unittest.TestCase):
+class ConfirmationTest(ShellTestCase):
     def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo()
-        self.addCleanup(self.demo.close)
-        self.shell = Shell(self.display, self.demo.host)
-        self.addCleanup(self.shell.close)
+        self.display = self.new_display()
+        self.demo = self.new_demo(launcher=False)
+        self.shell = self.new_shell(self.display, self.demo.host)
         self.shell.placed()
         self.shell.controls()
 
@@ -32,10 +27,9 @@ class ConfirmationTest(unittest.TestCase):
         bx, by = self.open_box()
         self.assertEqual((bx, by), self.shell.at(BOX))
 
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        shot = self.display.screenshot(os.path.join(SCREENSHOT_DIR, "confirmation.png"))
+        shot = self.display.screenshot(artefact("confirmation.png"))
         subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (BOX_W + 40, BOX_H + 40, bx - 20, by - 20),
-                        "+repage", os.path.join(SCREENSHOT_DIR, "confirmation-box.png")], check=True)
+                        "+repage", artefact("confirmation-box.png")], check=True)
         # The picture, where no text or button lies over it.
         for x, y in [(3, 3), (250, 104), (125, 60), (20, 80)]:
             got, want = self.display.pixel(bx + x, by + y, shot), image_pixel(CONFIRM_BACKDROP, x, y)

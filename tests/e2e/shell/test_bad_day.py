@@ -12,11 +12,9 @@ import stat
 import tempfile
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, descendants, free_port, read_text, wait_until
+from desktop import descendants, free_port, read_text, wait_until
 from layout import LOGIN_BUTTON, LOGIN_ONLY, RETRY_BUTTON
-
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-ARTEFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
+from shell_test import ShellTestCase, artefact
 # The new-window page's targets.
 BLANK_LINK = (170, 80)
 OPEN_BUTTON = (460, 80)
@@ -45,26 +43,21 @@ def break_extension(tree):
         f.write("not a shared library\n")
 
 
-class BadDay(unittest.TestCase):
+class BadDay(ShellTestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="quorin-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
         self.env = {"XDG_DATA_HOME": os.path.join(self.home, "data"),
                     "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config")}
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        self.display = self.new_display()
 
     def start_demo(self, options=(), redirect=None):
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER, options=options)
-        self.addCleanup(self.demo.close)
-        if redirect and not options:
-            self.demo.get("/control/client?redirect=" + redirect)
+        self.demo = self.new_demo(options=options, redirect=redirect)
 
     def start_shell(self, extra_env=None, prepare=None):
         env = dict(self.env, **(extra_env or {}))
-        self.shell = Shell(self.display, self.demo.host, extra_env=env, prepare=prepare)
-        self.addCleanup(self.shell.close)
+        self.shell = self.new_shell(self.display, self.demo.host, extra_env=env, prepare=prepare)
         self.shell.placed()
 
     def at(self, page_point):
@@ -78,8 +71,7 @@ class BadDay(unittest.TestCase):
         self.shell.wait_login_page(timeout)
 
     def keep(self, name):
-        os.makedirs(ARTEFACTS, exist_ok=True)
-        return self.display.screenshot(os.path.join(ARTEFACTS, name))
+        return self.display.screenshot(artefact(name))
 
     def record(self, timeout=60):
         return self.shell.launch_record(timeout)
@@ -115,7 +107,7 @@ class BadDay(unittest.TestCase):
     def test_a_code_callback_that_cannot_be_reached_still_launches(self):
         # The code is in the address; the page behind it is not needed.
         dead = "127.0.0.1:%d" % free_port()
-        self.start_demo(redirect="/code-login%3Fcode%3DDEAD%26host%3D" + dead)
+        self.start_demo(redirect="/code-login?code=DEAD&host=" + dead)
         self.start_shell()
         record = self.record()
         self.assertTrue(record["command_line"].endswith('"http://%s/plandor/codeCallback.htm?code=DEAD' % dead),
@@ -167,7 +159,7 @@ class BadDay(unittest.TestCase):
         unavailable = "logins by page script (window.external) are unavailable: the web-process extension did not connect"
         self.assertIn(unavailable, self.shell.output())
         self.shell.close()
-        self.demo.get("/control/client?redirect=" + "/code-login%3Fcode%3DNOEXT")
+        self.demo.serve_client("/code-login?code=NOEXT")
         self.start_shell(prepare=break_extension)
         record = self.record()
         self.assertTrue(record["command_line"].endswith("/plandor/codeCallback.htm?code=NOEXT"), record)
@@ -229,11 +221,8 @@ class BadDay(unittest.TestCase):
         self.start_demo(redirect="/remember")
         # One shell runs per display, so the second runs on a display of
         # its own: the same user's data is still shared.
-        other = Display()
-        self.addCleanup(other.close)
-        shells = [Shell(display, self.demo.host, extra_env=self.env) for display in (self.display, other)]
-        for shell in shells:
-            self.addCleanup(shell.close)
+        other = self.new_display()
+        shells = [self.new_shell(display, self.demo.host, extra_env=self.env) for display in (self.display, other)]
         seen = []
         wait_until(lambda: seen.extend(b["tag"] for b in self.demo.beacons()) or len(seen) >= 2, timeout=90,
                    what="both pages' reports")

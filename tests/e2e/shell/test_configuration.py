@@ -4,13 +4,12 @@ the variable, exit status 2, no window."""
 
 import unittest
 
-from desktop import Display, Shell
+from shell_test import ShellTestCase
 
 
-class HostConfiguration(unittest.TestCase):
+class HostConfiguration(ShellTestCase):
     def test_bad_host_values_exit_with_2_before_any_window(self):
-        display = Display()
-        self.addCleanup(display.close)
+        display = self.new_display()
         cases = [
             ("QUORIN_LOGIN_HOST", "127.0.0.1:8/404?"),
             ("QUORIN_LOGIN_HOST", "a b"),
@@ -23,9 +22,8 @@ class HostConfiguration(unittest.TestCase):
         for variable, value in cases:
             with self.subTest(variable=variable, value=value):
                 hosts = {"QUORIN_LOGIN_HOST": "127.0.0.1:1", "QUORIN_DOWNLOAD_HOST": "127.0.0.1:1", variable: value}
-                shell = Shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"],
-                              extra_env={k: v for k, v in hosts.items() if k == "QUORIN_LOGIN_URL"})
-                self.addCleanup(shell.close)
+                shell = self.new_shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"],
+                                       extra_env={k: v for k, v in hosts.items() if k == "QUORIN_LOGIN_URL"})
                 self.assertEqual(shell.wait_exit(30), 2)
                 lines = shell.output().splitlines()
                 self.assertEqual(len(lines), 1, lines)

@@ -8,12 +8,10 @@ import os
 import shutil
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, wait_until
+from desktop import wait_until
 from layout import CANCEL, CLOSE_BUTTON, CONFIRM, PROGRESS_BOX
+from shell_test import TEST_LAUNCHER, ShellTestCase, artefact
 
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-BINARY_DIR = os.environ.get("QUORIN_BINARY_DIR")
-SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
 # The bar's inner row in the progress box.
 BAR_Y = PROGRESS_BOX[1] + 36 + 7
 BAR_X = (PROGRESS_BOX[0] + 14 + 2, PROGRESS_BOX[2] - 14 - 2)
@@ -24,16 +22,13 @@ def goldish(pixel):
     return r > 180 and g > 120 and b < 140
 
 
-class DownloadProgress(unittest.TestCase):
+class DownloadProgress(ShellTestCase):
     def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        self.display = self.new_display()
         # About forty seconds for the whole launcher.
         rate = max(1024, os.path.getsize(TEST_LAUNCHER) // 40)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER, options=["--download-rate", str(rate)])
-        self.addCleanup(self.demo.close)
-        self.shell = Shell(self.display, self.demo.host)
-        self.addCleanup(self.shell.close)
+        self.demo = self.new_demo(options=["--download-rate", str(rate)])
+        self.shell = self.new_shell(self.display, self.demo.host)
         self.shell.placed()
 
     def at(self, x, y):
@@ -49,8 +44,7 @@ class DownloadProgress(unittest.TestCase):
         """A screenshot kept under name (also in e2e-artifacts/), as pixels."""
         path = os.path.join(self.shell.dir, name)
         pixels = self.display.pixels(path)
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        shutil.copy(path, os.path.join(SCREENSHOT_DIR, name))
+        shutil.copy(path, artefact(name))
         return pixels
 
     def test_slow_download_shows_progress_and_close_confirm_stops_it(self):

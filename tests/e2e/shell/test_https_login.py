@@ -10,13 +10,11 @@ import tempfile
 import unittest
 from urllib.parse import quote
 
-from desktop import Display, OperatorDemo, Shell, make_certificates, wait_until
-
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
+from desktop import make_certificates, wait_until
+from shell_test import TEST_LAUNCHER, ShellTestCase
 
 
-class HttpsLogin(unittest.TestCase):
+class HttpsLogin(ShellTestCase):
     @classmethod
     def setUpClass(cls):
         cls.certs = tempfile.mkdtemp(prefix="quorin-certs-")
@@ -30,22 +28,16 @@ class HttpsLogin(unittest.TestCase):
         shutil.rmtree(cls.certs, ignore_errors=True)
 
     def start(self, ca_file, path="/client", served=None):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(tls=served or self.operator)
-        self.addCleanup(self.demo.close)
+        self.display = self.new_display()
+        self.demo = self.new_demo(launcher=False, tls=served or self.operator)
         # The launcher is in place: the download host plays no part here.
-        self.shell = Shell(self.display, "127.0.0.1:1", launcher=TEST_LAUNCHER,
-                           extra_env={"QUORIN_LOGIN_URL": "https://%s%s" % (self.demo.host, path),
-                                      "QUORIN_CA_FILE": ca_file})
-        self.addCleanup(self.shell.close)
+        self.shell = self.new_shell(self.display, "127.0.0.1:1", launcher=TEST_LAUNCHER,
+                                    extra_env={"QUORIN_LOGIN_URL": "https://%s%s" % (self.demo.host, path),
+                                               "QUORIN_CA_FILE": ca_file})
 
     def test_page_from_the_trusted_ca_loads_and_logs_in(self):
         self.start(self.operator[2])
-        self.shell.click_login()
-        record = self.shell.launch_record(60)
-        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
-        self.assertEqual(self.shell.wait_exit(30), 16)
+        self.log_in_by_page()
 
     def test_untrusted_page_fails_closed(self):
         cases = [
@@ -66,8 +58,7 @@ class HttpsLogin(unittest.TestCase):
                 self.doCleanups()
 
     def test_frame_with_an_untrusted_certificate_does_not_load(self):
-        stranger = OperatorDemo(tls=self.stranger)
-        self.addCleanup(stranger.close)
+        stranger = self.new_demo(launcher=False, tls=self.stranger)
         good = "/frame?trusted"
         bad = "https://%s/frame?untrusted" % stranger.host
         self.start(self.operator[2], "/framed?src=%s&src=%s" % (quote(good, safe=""), quote(bad, safe="")))

@@ -3,35 +3,24 @@ code callback, the close and minimise buttons, failed downloads."""
 
 import os
 import unittest
-from urllib.parse import quote
 
 import layout
-from desktop import Display, OperatorDemo, Shell, free_port, wait_until
+from desktop import free_port, wait_until
 from layout import CANCEL, CLOSE_BUTTON, CONFIRM, MINIMISE_BUTTON
 from pictures import close_to, image_pixel
+from shell_test import DEMO_AUTH, DEMO_LAUNCH_ARGS, ShellTestCase
 
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
+# What the demo's login page hands to window.external.AppLogin.
 PAYLOAD = '{"uid":"player1001","token":"tok-13-42","server_id":"7","other":"lang=zh&client=desktop","sign":"sig 42"}'
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 
 
-class ShellFlows(unittest.TestCase):
+class ShellFlows(ShellTestCase):
     def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin", prepare=None):
-        self.display = Display(window_manager=window_manager)
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
-        self.addCleanup(self.demo.close)
-        if redirect or delay:
-            q = []
-            if redirect:
-                q.append("redirect=" + quote(redirect, safe=""))
-            if delay:
-                q.append("delay=%s" % delay)
-            self.demo.get("/control/client?" + "&".join(q))
-        self.shell = Shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
-                           bin_name=bin_name, prepare=prepare)
-        self.addCleanup(self.shell.close)
+        self.display = self.new_display(window_manager=window_manager)
+        self.demo = self.new_demo(redirect=redirect, delay=delay)
+        self.shell = self.new_shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
+                                    bin_name=bin_name, prepare=prepare)
         self.shell.placed()
         self.window = self.shell.window
 
@@ -49,12 +38,12 @@ class ShellFlows(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shell.launcher_path))
         self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
-        self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
+        self.assertEqual(self.log_lines(), [PAYLOAD, DEMO_AUTH])
         self.assertTrue(os.access(self.shell.launcher_path, os.X_OK))
         rec = self.record()
         path = self.shell.launcher_path
         self.assertEqual(rec["argv"], [path, ",id^player1001,auth_key^tok-13-42&7&lang=zh&client=desktop&sig", "42"])
-        self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+        self.assertEqual(rec["command_line"], '"%s" %s' % (path, DEMO_LAUNCH_ARGS))
 
     def test_program_directory_named_in_a_legacy_encoding_with_a_quote(self):
         # The launcher is fetched into that directory and started from it;
@@ -68,12 +57,12 @@ class ShellFlows(unittest.TestCase):
         os.chmod(impostor, 0o755)
         self.shell.click_login()
         self.assertEqual(self.shell.wait_exit(60), 16)
-        self.assertEqual(self.log_lines(), [PAYLOAD, AUTH])
+        self.assertEqual(self.log_lines(), [PAYLOAD, DEMO_AUTH])
         path = self.shell.launcher_path
         self.assertTrue(os.access(path, os.X_OK))
         rec = self.record()
         self.assertEqual(rec["exe"], path)
-        self.assertEqual(rec["command_line"], '"%s" ,id^player1001,auth_key^%s' % (path, AUTH))
+        self.assertEqual(rec["command_line"], '"%s" %s' % (path, DEMO_LAUNCH_ARGS))
         self.assertFalse(os.path.exists(marker))
 
     def test_login_by_callback_passes_the_whole_address(self):
@@ -180,8 +169,7 @@ class ShellFlows(unittest.TestCase):
         wait_until(lambda: not self.shell.shows_download(), timeout=60, what="the download to fail")
         self.assertIsNone(self.shell.proc.poll())
         self.assertFalse(os.path.exists(self.shell.launcher_path))
-        download = OperatorDemo(launcher=TEST_LAUNCHER, port=port)
-        self.addCleanup(download.close)
+        download = self.new_demo(port=port)
         download.set_download_status(404)
         self.display.click(*self.at(LOGIN_BUTTON))  # 404
         wait_until(lambda: any("tavrek_launch.exe" in r for r in download.requests()), what="the download attempt")

@@ -8,12 +8,12 @@ import os
 import subprocess
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, wait_until
+from desktop import wait_until
 from layout import HEIGHT, PICTURE, WIDTH
 from pictures import blended, close_to, image_rgba
+from shell_test import ShellTestCase, artefact
 
 DESKTOP = "#3050a0"
-SCREENSHOT_DIR = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
 
 
 @functools.lru_cache(maxsize=None)
@@ -69,17 +69,14 @@ def opaque_point():
     raise AssertionError("no opaque point found in the picture")
 
 
-class MainWindowTest(unittest.TestCase):
+class MainWindowTest(ShellTestCase):
     def start_shell(self, compositor=False):
         """The shell on a display of its own over a plain desktop colour;
         answers the display, the shell, its main window and the window's
         corner once it has the picture's size."""
-        display = Display(compositor=compositor, background=DESKTOP)
-        self.addCleanup(display.close)
-        demo = OperatorDemo()
-        self.addCleanup(demo.close)
-        shell = Shell(display, demo.host)
-        self.addCleanup(shell.close)
+        display = self.new_display(compositor=compositor, background=DESKTOP)
+        demo = self.new_demo(launcher=False)
+        shell = self.new_shell(display, demo.host)
         x0, y0 = shell.placed()
         return display, shell, shell.window, x0, y0
 
@@ -87,22 +84,14 @@ class MainWindowTest(unittest.TestCase):
         """Waits for the outline to be drawn as it should (painting is
         asynchronous), keeping the last screenshot at keep when given."""
         x0, y0, _, _ = display.geometry(window)
-        problems = []
-
-        def right():
-            problems[:] = rendering_problems(display.pixels(keep), x0, y0, composited)
-            return not problems
-        try:
-            wait_until(right, timeout=15, what="the outline's rendering")
-        except AssertionError:
-            self.fail("%s rendering: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+        self.expect_no_problems(lambda: rendering_problems(display.pixels(keep), x0, y0, composited),
+                                "the outline's %s rendering" % ("composited" if composited else "plain"))
 
     def run_case(self, compositor):
         display, shell, window, x0, y0 = self.start_shell(compositor)
         self.assertEqual((x0, y0), ((1920 - WIDTH) // 2, (1080 - HEIGHT) // 2))
-        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-        self.expect_rendering(display, window, compositor, os.path.join(
-            SCREENSHOT_DIR, "main-window-%s.png" % ("composited" if compositor else "plain")))
+        self.expect_rendering(display, window, compositor,
+                              artefact("main-window-%s.png" % ("composited" if compositor else "plain")))
         px, py, colour = opaque_point()
         shot = display.screenshot(os.path.join(shell.dir, "shell.png"))
         got = display.pixel(x0 + px, y0 + py, shot)

@@ -10,15 +10,14 @@ import os
 import subprocess
 import unittest
 
-from desktop import BINARY_DIR, Display, OperatorDemo, Shell, read_text, wait_until
+from desktop import read_text, wait_until
 from layout import BOX, CANCEL, CLOSE_BUTTON, CONFIRM, HEIGHT, PICTURE_2X as ART_2X, PICTURE_GRIP, WIDTH
 from pictures import blended, close_to, image_pixel
+from shell_test import ShellTestCase, artefact
 
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
 SCALE = 2
 SCREEN_W, SCREEN_H = 3840, 2160
 DESKTOP = "#208040"
-ARTIFACTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts")
 
 
 @functools.lru_cache(maxsize=None)
@@ -38,19 +37,16 @@ def outline_samples():
     return samples
 
 
-class ScaleTwo(unittest.TestCase):
+class ScaleTwo(ShellTestCase):
     def setUp(self):
-        self.display = Display(SCREEN_W, SCREEN_H, background=DESKTOP)
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
-        self.addCleanup(self.demo.close)
+        self.display = self.new_display(SCREEN_W, SCREEN_H, background=DESKTOP)
+        self.demo = self.new_demo()
 
     def start(self, gdk_scale=True):
         """Starts the shell with GDK_SCALE set, or with it unset."""
         self.display.env.pop("GDK_SCALE", None)
         env = {"GDK_SCALE": str(SCALE)} if gdk_scale else {}
-        self.shell = Shell(self.display, self.demo.host, extra_env=env)
-        self.addCleanup(self.shell.close)
+        self.shell = self.new_shell(self.display, self.demo.host, extra_env=env)
         self.origin = self.shell.placed(SCALE)
         self.window = self.shell.window
 
@@ -74,15 +70,8 @@ class ScaleTwo(unittest.TestCase):
         return problems
 
     def expect_outline(self, composited, keep=None):
-        problems = []
-
-        def right():
-            problems[:] = self.outline_problems(composited, keep)
-            return not problems
-        try:
-            wait_until(right, timeout=15, what="the outline's rendering")
-        except AssertionError:
-            self.fail("%s outline: %s" % ("composited" if composited else "plain", "; ".join(problems[:8])))
+        self.expect_no_problems(lambda: self.outline_problems(composited, keep),
+                                "the %s outline" % ("composited" if composited else "plain"))
 
     def test_windows_picture_drag_and_close_confirmation(self):
         self.start()
@@ -91,8 +80,7 @@ class ScaleTwo(unittest.TestCase):
         self.assertEqual({self.display.geometry(w)[:2] for w in windows}, {self.origin})
         self.shell.wait_login_page()
 
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        shot = self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-shell.png"))
+        shot = self.display.screenshot(artefact("scale-two-shell.png"))
         x0, y0 = self.origin
         # The picture shows the 2x art's own pixels; outside its outline
         # the desktop shows.
@@ -114,7 +102,7 @@ class ScaleTwo(unittest.TestCase):
         # cancel keeps the shell, confirm quits it with 16.
         self.display.click(*self.at(CLOSE_BUTTON))
         self.assertEqual(self.shell.confirmation(), self.at(BOX))
-        self.display.screenshot(os.path.join(ARTIFACTS, "scale-two-confirmation.png"))
+        self.display.screenshot(artefact("scale-two-confirmation.png"))
         self.shell.answer_confirmation(CANCEL)
         self.shell.confirmation_gone()
         self.display.click(*self.at(CLOSE_BUTTON))
@@ -129,8 +117,7 @@ class ScaleTwo(unittest.TestCase):
         self.start()
         self.expect_outline(composited=False)
         self.display.start_compositor()
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        self.expect_outline(composited=True, keep=os.path.join(ARTIFACTS, "scale-two-composited.png"))
+        self.expect_outline(composited=True, keep=artefact("scale-two-composited.png"))
         self.display.stop_compositor()
         self.expect_outline(composited=False)
 

@@ -4,23 +4,20 @@
 import time
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, wait_until
+from desktop import wait_until
+from shell_test import ShellTestCase
 
 
-class SingleInstance(unittest.TestCase):
+class SingleInstance(ShellTestCase):
     def start_first(self, window_manager):
-        self.display = Display(window_manager=window_manager)
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo()
-        self.addCleanup(self.demo.close)
-        first = Shell(self.display, self.demo.host)
-        self.addCleanup(first.close)
+        self.display = self.new_display(window_manager=window_manager)
+        self.demo = self.new_demo(launcher=False)
+        first = self.new_shell(self.display, self.demo.host)
         window = first.main_window()
         return first, window
 
     def second_start(self):
-        second = Shell(self.display, self.demo.host)
-        self.addCleanup(second.close)
+        second = self.new_shell(self.display, self.demo.host)
         started = time.monotonic()
         self.assertEqual(second.wait_exit(timeout=20), 0, second.output())
         return second, time.monotonic() - started
@@ -45,8 +42,7 @@ class SingleInstance(unittest.TestCase):
         self.assertEqual(self.display.all_windows(second.proc.pid), [])
         # The first one, closed, frees the display for a new start.
         first.close()
-        third = Shell(self.display, self.demo.host)
-        self.addCleanup(third.close)
+        third = self.new_shell(self.display, self.demo.host)
         self.assertTrue(third.main_window())
 
 

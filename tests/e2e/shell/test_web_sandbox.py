@@ -6,10 +6,9 @@ page still shows, unsandboxed, and stderr says why once."""
 import os
 import unittest
 
-from desktop import Display, OperatorDemo, Shell, descendants, forbid_namespaces, wait_until
+from desktop import descendants, forbid_namespaces, wait_until
+from shell_test import ShellTestCase
 
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-AUTH = "tok-13-42&7&lang=zh&client=desktop&sig 42"
 UNSANDBOXED = "the page runs without WebKit's sandbox: "
 
 
@@ -17,26 +16,14 @@ def namespace(pid, kind):
     return os.readlink("/proc/%d/ns/%s" % (pid, kind))
 
 
-class WebSandbox(unittest.TestCase):
+class WebSandbox(ShellTestCase):
     def start(self, redirect=None, extra_env=None, preexec_fn=None):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
-        self.addCleanup(self.demo.close)
-        if redirect:
-            self.demo.get("/control/client?redirect=" + redirect)
-        self.shell = Shell(self.display, self.demo.host, extra_env=extra_env, preexec_fn=preexec_fn)
-        self.addCleanup(self.shell.close)
+        self.display = self.new_display()
+        self.demo = self.new_demo(redirect=redirect)
+        self.shell = self.new_shell(self.display, self.demo.host, extra_env=extra_env, preexec_fn=preexec_fn)
 
     def web_process(self):
         return wait_until(lambda: descendants(self.shell.proc.pid, "WebKitWebProces"), what="the web process")[0]
-
-    def log_in_by_page(self):
-        """The page calls window.external.AppLogin; the launcher starts."""
-        self.shell.click_login()
-        record = self.shell.launch_record(60)
-        self.assertTrue(record["command_line"].endswith(",id^player1001,auth_key^" + AUTH), record)
-        self.assertEqual(self.shell.wait_exit(30), 16)
 
     def test_page_process_is_sandboxed_and_logs_in_by_page(self):
         self.start()
@@ -49,7 +36,7 @@ class WebSandbox(unittest.TestCase):
         self.assertNotIn("window.external) are unavailable", self.shell.output())
 
     def test_sandboxed_code_callback_login(self):
-        self.start(redirect="/code-login%3Fcode%3DSBX-1")
+        self.start(redirect="/code-login?code=SBX-1")
         web = self.web_process()
         self.assertNotEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
         record = self.shell.launch_record(60)

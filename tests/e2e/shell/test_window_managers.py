@@ -10,12 +10,10 @@ import subprocess
 import unittest
 
 import layout
-from desktop import BINARY_DIR, WINDOW_MANAGERS, Display, OperatorDemo, Shell, wait_until
+from desktop import WINDOW_MANAGERS, wait_until
 from layout import CLOSE_BUTTON, MINIMISE_BUTTON, PAGE_BACKGROUND, PICTURE, PICTURE_BESIDE, PICTURE_GRIP
 from pictures import close_to as close_within, image_pixel
-
-TEST_LAUNCHER = os.environ["QUORIN_TEST_LAUNCHER"]
-SCREENSHOTS = os.path.join(BINARY_DIR or ".", "e2e-artifacts", "window-managers")
+from shell_test import ShellTestCase, artefact
 # In main-window pixels: the page's corner, its account field and login
 # button.
 PAGE_CORNER = layout.page(layout.PAGE_CORNER)
@@ -33,16 +31,12 @@ class WindowManagerRun:
     def __init__(self, test, manager):
         self.test = test
         self.manager = manager
-        self.display = Display(window_manager=manager)
-        test.addCleanup(self.display.close)
-        self.demo = OperatorDemo(launcher=TEST_LAUNCHER)
-        test.addCleanup(self.demo.close)
-        self.shell = Shell(self.display, self.demo.host)
-        test.addCleanup(self.shell.close)
+        self.display = test.new_display(window_manager=manager)
+        self.demo = test.new_demo()
+        self.shell = test.new_shell(self.display, self.demo.host)
         self.origin = self.shell.placed()
         self.window = self.shell.window
         self.panel = self.shell.panel()
-        os.makedirs(SCREENSHOTS, exist_ok=True)
 
     def at(self, point):
         return self.origin[0] + point[0], self.origin[1] + point[1]
@@ -53,7 +47,7 @@ class WindowManagerRun:
     def page_shown(self, step):
         """Waits until the screen shows the page over the picture, and the
         panel exactly over the main window; keeps the screenshot."""
-        path = os.path.join(SCREENSHOTS, "%s-%s.png" % (self.manager, step))
+        path = artefact("window-managers", "%s-%s.png" % (self.manager, step))
         seen = {}
 
         def shown():
@@ -84,7 +78,7 @@ class WindowManagerRun:
         return self.shell.windows_of_size(layout.BOX_W, layout.BOX_H)
 
 
-class WindowManagers(unittest.TestCase):
+class WindowManagers(ShellTestCase):
     def run_table_row(self, manager):
         run = WindowManagerRun(self, manager)
         run.page_shown("start")
@@ -109,7 +103,7 @@ class WindowManagers(unittest.TestCase):
         run.xdotool("windowactivate", cover_id)
         wait_until(lambda: not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
                    what="%s: the other window over the page" % manager)
-        run.display.screenshot(os.path.join(SCREENSHOTS, "%s-covered.png" % manager))
+        run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
         run.display.click(*run.at(PICTURE_GRIP))
         shot = run.page_shown("clicked-over-other-window")
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),

@@ -67,7 +67,7 @@ class WineLaunch(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def run_login(self, payload, locale, workdir):
-        self.demo.get("/control/client?redirect=" + quote("/login-as?payload=" + quote(payload, safe=""), safe=""))
+        self.demo.serve_client("/login-as?payload=" + quote(payload, safe=""))
         shell = Shell(self.display, self.demo.host, launcher=WINDOWS_LAUNCHER, workdir=workdir,
                       extra_env={"WINEPREFIX": self.prefix, "LC_ALL": locale, "WINEDEBUG": "-all"})
         self.addCleanup(shell.close)

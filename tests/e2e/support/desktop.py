@@ -283,6 +283,17 @@ class OperatorDemo:
         """Ends refusing or dropping connections now."""
         self.proc.send_signal(signal.SIGUSR1)
 
+    def serve_client(self, redirect=None, delay=None):
+        """The login page (/client) redirects to redirect (a path with its
+        query, quoted here) and answers delay seconds late."""
+        from urllib.parse import quote
+        query = []
+        if redirect:
+            query.append("redirect=" + quote(redirect, safe=""))
+        if delay:
+            query.append("delay=%s" % delay)
+        self.get("/control/client?" + "&".join(query))
+
     def set_download_status(self, status):
         self.get("/control/download-status?status=%d" % status)
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "browser/scripted_browser.h"
 #include "browser_test_doubles.h"
@@ -52,6 +53,14 @@ TEST_F(ScriptedBrowserTest, DispatchAnswersNavigateAndDocument) {
     EXPECT_EQ(c.hr, browser->GetIDsOfNames(IID_NULL, &name, 1, 0, &id)) << c.name;
     EXPECT_EQ(c.id, id) << c.name;
   }
+  // Several names at once: an unknown (or missing) one fails the call,
+  // and the known ones still get their ids.
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"navigate"), const_cast<LPOLESTR>(L"GoBack"), nullptr,
+                      const_cast<LPOLESTR>(L"LocationURL")};
+  DISPID ids[4] = {0, 0, 0, 0};
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, browser->GetIDsOfNames(IID_NULL, names, 4, 0, ids));
+  EXPECT_EQ((std::vector<DISPID>{104, DISPID_UNKNOWN, DISPID_UNKNOWN, 211}), std::vector<DISPID>(ids, ids + 4));
+  EXPECT_EQ(E_POINTER, browser->GetIDsOfNames(IID_NULL, nullptr, 1, 0, ids));
 
   HRESULT hr;
   VARIANT doc = DocumentProperty(browser, DISPATCH_PROPERTYGET, &hr);

@@ -37,13 +37,6 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
-HttpLimits QuickLimits() {
-  HttpLimits limits;
-  limits.connectTimeoutMs = 2000;
-  limits.stallTimeoutMs = 500;
-  return limits;
-}
-
 TEST(HttpClient, OutcomeTable) {
   const std::string big = Pattern(700 * 1024);
   ScriptedReply noLength = Reply(200, big);
@@ -78,7 +71,7 @@ TEST(HttpClient, OutcomeTable) {
     SCOPED_TRACE(c.name);
     LoopbackHttpServer server({{"/file", c.reply}, {"/target", Reply(200, "final")}});
     CollectingSink sink;
-    HttpResult result = HttpGet(server.Url("/file"), QuickLimits(), sink);
+    HttpResult result = HttpGet(server.Url("/file"), LoopbackHttpLimits(), sink);
     EXPECT_EQ(result.outcome, c.outcome) << result.error;
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(sink.body, c.body);
@@ -136,7 +129,7 @@ TEST(HttpClient, LimitsAndHeaderChecksTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackHttpServer server({{"/file", c.reply}});
-    HttpLimits limits = QuickLimits();
+    HttpLimits limits = LoopbackHttpLimits();
     limits.maxBodyBytes = c.cap;
     limits.rateWindowMs = 300;
     limits.minBytesPerSecond = 100 * 1024;
@@ -163,7 +156,7 @@ TEST(HttpClient, SinkStopsTheTransferBeforeAnyBody) {
   LoopbackHttpServer server({{"/file", notFound}});
   CollectingSink sink;
   sink.acceptStatus = 200;
-  HttpResult result = HttpGet(server.Url("/file"), QuickLimits(), sink);
+  HttpResult result = HttpGet(server.Url("/file"), LoopbackHttpLimits(), sink);
   EXPECT_EQ(result.outcome, HttpOutcome::stoppedBySink);
   EXPECT_EQ(result.status, 404);
   EXPECT_EQ(sink.pieces, 0);
@@ -179,14 +172,14 @@ TEST(HttpClient, LoopbackIsNeverProxied) {
   ok.body = "launcher";
   LoopbackHttpServer server({{"/file", ok}});
   CollectingSink sink;
-  HttpResult result = HttpGet(server.Url("/file"), QuickLimits(), sink);
+  HttpResult result = HttpGet(server.Url("/file"), LoopbackHttpLimits(), sink);
   EXPECT_EQ(result.outcome, HttpOutcome::complete) << result.error;
   EXPECT_EQ(sink.body, "launcher");
 }
 
 TEST(HttpClient, RefusedConnection) {
   CollectingSink sink;
-  HttpResult result = HttpGet("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/file", QuickLimits(), sink);
+  HttpResult result = HttpGet("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/file", LoopbackHttpLimits(), sink);
   EXPECT_EQ(result.outcome, HttpOutcome::connectFailed);
   EXPECT_EQ(sink.begins, 0);
 }
@@ -208,7 +201,7 @@ TEST(HttpClient, ConnectTimeout) {
     connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     fillers.push_back(fd);
   }
-  HttpLimits limits = QuickLimits();
+  HttpLimits limits = LoopbackHttpLimits();
   limits.connectTimeoutMs = 300;
   CollectingSink sink;
   HttpResult result = HttpGet("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/file", limits, sink);

@@ -98,3 +98,10 @@ Json::Value WaitForLauncherRecord(const std::string& recordPath) {
   if (!Json::parseFromStream(builder, in, &record, &errors)) return Json::Value();
   return record;
 }
+
+HttpLimits LoopbackHttpLimits() {
+  HttpLimits limits;
+  limits.connectTimeoutMs = 2000;
+  limits.stallTimeoutMs = 500;
+  return limits;
+}

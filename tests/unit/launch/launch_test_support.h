@@ -3,10 +3,35 @@
 // test launcher writes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <string>
 #include <vector>
+
+#include "framework/core/runtime.h"
+#include "framework/headless/headless_backend.h"
+#include "framework/system/http_client.h"
+
+// A test on the headless backend of something that may ask the program to
+// quit (a failed start, a started launcher): no quit request is left over
+// from one test to the next.
+class HeadlessLaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_backend = HeadlessBackend::Install();
+    ClearQuitRequest();
+  }
+  void TearDown() override { ClearQuitRequest(); }
+
+  HeadlessBackend* m_backend = nullptr;
+};
+
+// Time-outs for a server on loopback, where nothing is slow: a silent
+// server shows as a stall in half a second.
+HttpLimits LoopbackHttpLimits();
+// The pause before a download's first retry, without the player-sized wait.
+constexpr int kQuickRetryPauseMs = 5;
 
 // A fresh directory under the system's temporary folder, removed with its
 // contents on destruction.

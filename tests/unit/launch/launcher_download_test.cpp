@@ -26,34 +26,27 @@ std::string LauncherBytes(size_t size) {
   return bytes;
 }
 
+// The size cap of these tests' downloads.
+constexpr size_t kSizeCap = 1 << 20;
+
 HttpLimits QuickLimits() {
-  HttpLimits limits;
-  limits.connectTimeoutMs = 2000;
-  limits.stallTimeoutMs = 500;
+  HttpLimits limits = LoopbackHttpLimits();
   limits.rateWindowMs = 300;
   limits.minBytesPerSecond = 100 * 1024;
-  limits.maxBodyBytes = 1 << 20;
+  limits.maxBodyBytes = kSizeCap;
   return limits;
 }
 
-// Retries without the player-sized pauses.
 DownloadOptions QuickOptions() {
   DownloadOptions options;
-  options.firstRetryPauseMs = 5;
+  options.firstRetryPauseMs = kQuickRetryPauseMs;
   return options;
 }
 
-class LauncherDownloadTest : public ::testing::Test {
+class LauncherDownloadTest : public HeadlessLaunchTest {
  protected:
-  void SetUp() override {
-    m_backend = HeadlessBackend::Install();
-    ClearQuitRequest();
-  }
-  void TearDown() override { ClearQuitRequest(); }
-
   std::string LauncherPath() const { return m_dir / "tavrek_launch.exe"; }
 
-  HeadlessBackend* m_backend = nullptr;
   TempDir m_dir;
 };
 
@@ -74,7 +67,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
   twoLengths.extraHeaders = "Content-Length: 4096\r\n";
   ScriptedReply coded = Reply(200, body);
   coded.extraHeaders = "Content-Encoding: gzip\r\n";
-  ScriptedReply overCap = Reply(200, LauncherBytes((1 << 20) + 1));
+  ScriptedReply overCap = Reply(200, LauncherBytes(kSizeCap + 1));
   overCap.declaredLength = -2;
 
   const struct {
@@ -94,8 +87,8 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
       {"two different lengths", twoLengths, false},
       {"a coded body", coded, false},
       {"over the size cap without a length", overCap, false},
-      {"declared over the size cap", Reply(200, LauncherBytes((1 << 20) + 1)), false},
-      {"at the size cap", Reply(200, LauncherBytes(1 << 20)), true},
+      {"declared over the size cap", Reply(200, LauncherBytes(kSizeCap + 1)), false},
+      {"at the size cap", Reply(200, LauncherBytes(kSizeCap)), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

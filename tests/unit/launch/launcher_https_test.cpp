@@ -105,7 +105,7 @@ TEST(LauncherHttps, TrustedOnlyThroughTheNamedCa) {
   limits.connectTimeoutMs = 5000;
   limits.stallTimeoutMs = 5000;
   DownloadOptions options;
-  options.firstRetryPauseMs = 5;
+  options.firstRetryPauseMs = kQuickRetryPauseMs;
   const std::string launcher = appDir / "tavrek_launch.exe";
   const struct {
     const char* name;
@@ -165,7 +165,7 @@ TEST(LauncherHttps, RedirectsOnlyUpToHttps) {
     DownloadProgress progress;
     DownloadOptions options;
     options.extraCaFile = settings.extraCaFile;
-    options.firstRetryPauseMs = 5;
+    options.firstRetryPauseMs = kQuickRetryPauseMs;
     options.progress = &progress;
     const std::string launcher = appDir / "tavrek_launch.exe";
     EXPECT_EQ(DownloadLauncher(launcher, settings.downloadUrl, limits, options), c.fetched);

@@ -35,19 +35,15 @@ std::vector<std::string> Strings(const Json::Value& array) {
   return out;
 }
 
-class LauncherStartTest : public ::testing::Test {
+class LauncherStartTest : public HeadlessLaunchTest {
  protected:
   void SetUp() override {
-    m_backend = HeadlessBackend::Install();
-    ClearQuitRequest();
+    HeadlessLaunchTest::SetUp();
     fs::create_directory(m_appDir);
     m_settings.appDirectory = m_appDir;
-    m_settings.limits.connectTimeoutMs = 2000;
-    m_settings.limits.stallTimeoutMs = 500;
-    m_settings.firstRetryPauseMs = 5;
+    m_settings.limits = LoopbackHttpLimits();
+    m_settings.firstRetryPauseMs = kQuickRetryPauseMs;
   }
-  void TearDown() override { ClearQuitRequest(); }
-
   std::string LauncherPath() const { return m_appDir + "/tavrek_launch.exe"; }
   void InstallTestLauncher() { fs::copy_file(TestLauncherProgram(), LauncherPath(), fs::copy_options::overwrite_existing); }
 
@@ -58,7 +54,6 @@ class LauncherStartTest : public ::testing::Test {
     return QuitPending() ? WaitForLauncherRecord(m_record) : Json::Value();
   }
 
-  HeadlessBackend* m_backend = nullptr;
   TempDir m_root;
   TempDir m_work;
   ScopedCurrentDirectory m_cwd{m_work.Path()};
@@ -70,7 +65,7 @@ class LauncherStartTest : public ::testing::Test {
 
 TEST_F(LauncherStartTest, ArgvTable) {
   InstallTestLauncher();
-  LoopbackHttpServer server({});  // must not be asked: the launcher is there
+  LoopbackHttpServer server;  // must not be asked: the launcher is there
   m_settings.downloadUrl = server.Url(kLauncherObjectPath);
   const std::string path = LauncherPath();
   const struct {

@@ -13,8 +13,10 @@
 namespace {
 
 constexpr int kPollMs = 20;
-// A request head that has not arrived after this many polls is given up.
-constexpr int kMaxRequestPolls = 250;
+// A request head that has not arrived after this many polls (10 s) is
+// given up, as is one larger than kMaxHeadBytes; the tests send no bodies.
+constexpr int kMaxRequestPolls = 500;
+constexpr size_t kMaxHeadBytes = 65536;
 
 int ListenOnLoopback(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -59,7 +61,7 @@ const char* Reason(int status) {
 
 LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, ScriptedReply> replies) : m_replies(std::move(replies)) {
   m_listenFd = ListenOnLoopback(m_port);
-  if (listen(m_listenFd, 16) != 0) {
+  if (listen(m_listenFd, 64) != 0) {
     close(m_listenFd);
     throw std::runtime_error("listen failed");
   }
@@ -72,20 +74,35 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   close(m_listenFd);
 }
 
+void LoopbackHttpServer::Add(const std::string& path, ScriptedReply reply) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_replies[path] = std::move(reply);
+}
+
+void LoopbackHttpServer::AddPage(const std::string& path, std::string html) {
+  ScriptedReply page = Reply(200, std::move(html));
+  page.extraHeaders = "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n";
+  Add(path, std::move(page));
+}
+
 std::vector<std::string> LoopbackHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_requests;
 }
 
 void LoopbackHttpServer::Serve() {
+  std::vector<std::thread> connections;
   while (!Stopping()) {
     pollfd p{m_listenFd, POLLIN, 0};
     if (poll(&p, 1, kPollMs) <= 0) continue;
     int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    Answer(fd);
-    close(fd);
+    connections.emplace_back([this, fd] {
+      Answer(fd);
+      close(fd);
+    });
   }
+  for (std::thread& connection : connections) connection.join();
 }
 
 void LoopbackHttpServer::Answer(int fd) {
@@ -98,6 +115,7 @@ void LoopbackHttpServer::Answer(int fd) {
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) return;
     head.append(buffer, static_cast<size_t>(n));
+    if (head.size() > kMaxHeadBytes) return;
   }
   head.resize(head.find("\r\n\r\n"));
   {
@@ -106,19 +124,14 @@ void LoopbackHttpServer::Answer(int fd) {
   }
   size_t pathStart = head.find(' ') + 1;
   std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
+  path = path.substr(0, path.find('?'));
 
-  ScriptedReply reply;
-  auto it = m_replies.find(path);
-  if (it != m_replies.end()) {
-    reply = it->second;
-  } else {
-    reply.status = 404;
-    reply.body = "not here";
-  }
-
+  ScriptedReply reply = Reply(404, "not here");
   int answered = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_replies.find(path);
+    if (it != m_replies.end()) reply = it->second;
     answered = m_answers[path]++;
   }
   if (reply.faultyAnswers >= 0 && answered >= reply.faultyAnswers) reply.closeAfter = reply.stallAfter = -1;

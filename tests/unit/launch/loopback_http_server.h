@@ -1,7 +1,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers each path with a
-// scripted reply (full, truncated, stalled, redirected) and records the
-// requests it saw. It serves one connection at a time on its own thread and
-// stops when destroyed; a stalled reply is held only until then.
+// scripted reply (full, truncated, stalled, redirected, or a page for the
+// browser) and records the requests it saw. Each connection is answered on
+// a thread of its own, so that a browser's idle spare connections or a
+// stalled reply hold up no other; it stops when destroyed, and a stalled
+// reply is held only until then.
 #pragma once
 
 #include <atomic>
@@ -48,15 +50,24 @@ inline ScriptedReply Reply(int status, std::string body) {
 
 class LoopbackHttpServer {
  public:
-  // Paths without a reply get 404.
-  explicit LoopbackHttpServer(std::map<std::string, ScriptedReply> replies);
+  // Paths (without the query) that have no reply get 404.
+  explicit LoopbackHttpServer(std::map<std::string, ScriptedReply> replies = {});
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+  // Adds or replaces a path's reply, also while serving.
+  void Add(const std::string& path, ScriptedReply reply);
+  // A page for the browser: text/html in UTF-8, never cached.
+  void AddPage(const std::string& path, std::string html);
+
   int Port() const { return m_port; }
   std::string HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
   std::string Url(const std::string& path) const { return "http://" + HostPort() + path; }
+  // The same server under another origin: "http://localhost:<port><path>".
+  std::string OtherOriginUrl(const std::string& path) const {
+    return "http://localhost:" + std::to_string(m_port) + path;
+  }
   // Request heads as received ("GET /path HTTP/1.1\r\nHost: ...").
   std::vector<std::string> Requests() const;
 
