@@ -104,22 +104,27 @@ cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha) {
 
 PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha) {
   ImagePixels pixels;
-  if (cairo_region_t* region = RegionWithoutScanning(surface, &pixels)) return {region, cairo_region_copy(region)};
+  if (cairo_region_t* region = RegionWithoutScanning(surface, &pixels))
+    return {region, cairo_region_copy(region), false};
   const uint32_t threshold = static_cast<uint32_t>(std::max(1, solidAlpha));
   BandBuilder visibleBands, solidBands;
   std::vector<Run> visible, solid;
+  bool translucent = false;
   for (int y = 0; y < pixels.height; ++y) {
     const uint32_t* row = pixels.Row(y);
     visible.clear();
     solid.clear();
     ScanSpan(row, 0, pixels.width, 1, &visible);
-    // Solid pixels lie within the visible runs, which the row's pass has
-    // just brought into the cache.
-    for (const Run& r : visible) ScanSpan(row, r.x0, r.x1, threshold, &solid);
+    // Solid and translucent pixels lie within the visible runs, which the
+    // row's pass has just brought into the cache.
+    for (const Run& r : visible) {
+      ScanSpan(row, r.x0, r.x1, threshold, &solid);
+      for (int x = r.x0; x < r.x1 && !translucent; ++x) translucent = (row[x] >> 24) != 255;
+    }
     visibleBands.AddRow(y, &visible);
     solidBands.AddRow(y, &solid);
   }
-  return {visibleBands.Finish(pixels.height), solidBands.Finish(pixels.height)};
+  return {visibleBands.Finish(pixels.height), solidBands.Finish(pixels.height), translucent};
 }
 
 cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {

@@ -23,11 +23,13 @@ constexpr int kOpaqueEnoughAlpha = 128;
 cairo_region_t* RegionOfVisiblePixels(cairo_surface_t* surface, int minAlpha = 1);
 
 // The two regions a window's shapes are made of, from one pass over the
-// pixels: alpha of at least 1 and of at least solidAlpha. The caller
-// destroys both.
+// pixels: alpha of at least 1 and of at least solidAlpha; and whether any
+// pixel is translucent (alpha neither 0 nor 255), which is all an
+// unblended copy changes. The caller destroys both regions.
 struct PixelRegions {
   cairo_region_t* visible;
   cairo_region_t* solid;
+  bool translucent;
 };
 PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha);
 

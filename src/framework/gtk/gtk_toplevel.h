@@ -50,6 +50,8 @@ struct GtkTopLevel {
   // be the window's where no compositing manager blends it.
   cairo_region_t* visibleRegion = nullptr;
   cairo_region_t* solidRegion = nullptr;
+  // Whether any of its pixels is translucent; until it is known, it may be.
+  bool translucent = true;
   // The picture in its own, unblended colours, for a screen without a
   // compositing manager; made when first drawn there.
   cairo_surface_t* unblended = nullptr;

@@ -28,7 +28,8 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   // Without a compositing manager the screen shows the colour channels as
   // stored, and premultiplied translucent pixels would come out darkened;
   // the pixels inside the shape show their own colour instead.
-  if (surface && !Composited(widget)) {
+  // Where no pixel is translucent the copy would be the same picture.
+  if (surface && top->translucent && !Composited(widget)) {
     if (!top->unblended) top->unblended = UnblendedCopy(surface);
     surface = top->unblended;
   }
@@ -52,7 +53,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
 PixelRegions RegionsOfWindowPixels(HWND hwnd, cairo_surface_t* surface) {
   if (surface && !TopLevelIsShaped(hwnd) && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     cairo_rectangle_int_t all{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
-    return {cairo_region_create_rectangle(&all), cairo_region_create_rectangle(&all)};
+    return {cairo_region_create_rectangle(&all), cairo_region_create_rectangle(&all), true};
   }
   return VisibleAndSolidRegions(surface, kOpaqueEnoughAlpha);
 }
@@ -277,6 +278,7 @@ void GtkBackend::TopLevelContentChanged(HWND hwnd) {
   PixelRegions regions = RegionsOfWindowPixels(hwnd, surface);
   top->visibleRegion = regions.visible;
   top->solidRegion = regions.solid;
+  top->translucent = regions.translucent;
   ApplyShapes(top);
   gtk_widget_queue_draw(top->window);
 }

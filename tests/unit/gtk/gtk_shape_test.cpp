@@ -173,6 +173,21 @@ TEST(VisibleAndSolidRegions, EqualTwoSeparateScans) {
     }
   }
   EXPECT_GT(cairo_region_num_rectangles(Region(RegionOfVisiblePixels(soft.surface, 200)).region), 0);
+
+  // Translucency: soft edges have it; clear and opaque pixels alone, or no
+  // alpha channel, do not.
+  Surface keyed(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 12, 5));
+  cairo_t* fill = cairo_create(keyed.surface);
+  cairo_rectangle(fill, 3, 1, 6, 3);
+  cairo_set_source_rgb(fill, 0.5, 0.2, 0.9);
+  cairo_fill(fill);
+  cairo_destroy(fill);
+  for (auto [surface, translucent] : {std::pair{soft.surface, true}, {keyed.surface, false}, {opaque.surface, false}}) {
+    PixelRegions both = VisibleAndSolidRegions(surface, kOpaqueEnoughAlpha);
+    EXPECT_EQ(both.translucent, translucent);
+    cairo_region_destroy(both.visible);
+    cairo_region_destroy(both.solid);
+  }
 }
 
 TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
