@@ -31,7 +31,6 @@ class CWinApp : public CWinThread {
   const wchar_t* m_pszAppName;
   CString m_strRegistryKey;
   DWORD m_dwRestartManagerSupportFlags = 0;
-  int m_nAutosaveInterval = 5 * 60 * 1000;
 
  private:
   CString m_strAppName;

@@ -10,7 +10,6 @@
 
 // Resource types: numeric ones as integer names, "PNG" as a string name.
 #define RT_BITMAP MAKEINTRESOURCEW(2)
-#define RT_ICON MAKEINTRESOURCEW(3)
 #define RT_DIALOG MAKEINTRESOURCEW(5)
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 

@@ -8,7 +8,6 @@
 
 #include "framework/core/wintypes.h"
 
-constexpr UINT CP_ACP = 0;
 constexpr UINT CP_THREAD_ACP = 3;
 constexpr UINT CP_UTF8 = 65001;
 

@@ -131,9 +131,7 @@ class CFont : public CGdiObject {
 
 class CBitmap : public CGdiObject {
  public:
-  BOOL LoadBitmap(UINT id);
   BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-  int GetBitmap(BITMAP* out) const { return ::GetObjectW(m_hObject, sizeof(BITMAP), out); }
   operator HBITMAP() const { return m_hObject; }
 };
 

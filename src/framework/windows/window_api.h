@@ -54,7 +54,6 @@ struct TRACKMOUSEEVENT {
   DWORD dwHoverTime;
 };
 BOOL _TrackMouseEvent(TRACKMOUSEEVENT* request);
-#define TrackMouseEvent _TrackMouseEvent
 
 struct CREATESTRUCTW {
   void* lpCreateParams;
