@@ -498,10 +498,6 @@ BOOL CFont::CreatePointFont(int pointSizeTenths, const wchar_t* face, CDC*) {
   return Attach(CreateFontForFace(face, pixels, FW_NORMAL));
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
-}
-
 CDC::~CDC() {}
 
 CDC* CDC::FromHandle(HDC hDC) {

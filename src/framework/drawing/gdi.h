@@ -131,7 +131,6 @@ class CFont : public CGdiObject {
 
 class CBitmap : public CGdiObject {
  public:
-  BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
   operator HBITMAP() const { return m_hObject; }
 };
 

@@ -45,7 +45,6 @@ class CWnd : public CCmdTarget {
   // A notification the parent reflects back to its control (WM_DRAWITEM).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PreSubclassWindow() {}
-  virtual void PostNcDestroy() {}
 
   BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
@@ -78,9 +77,7 @@ class CWnd : public CCmdTarget {
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return static_cast<int>(::GetWindowLongW(m_hWnd, GWL_ID)); }
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-  void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
-  CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
   int ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->Detach()) : 0; }
   void SetFont(CFont* font, BOOL redraw = TRUE) {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
@@ -88,7 +85,6 @@ class CWnd : public CCmdTarget {
   HICON SetIcon(HICON icon, BOOL big) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
   }
-  CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 
   HWND m_hWnd = nullptr;
 
