@@ -16,19 +16,13 @@ int CWinThread::Run() {
   return ExitInstance();
 }
 
-CWinApp::CWinApp(const wchar_t* appName)
-    : m_pszAppName(nullptr), m_strAppName(appName ? appName : L"quorin-login") {
-  m_pszAppName = m_strAppName.GetString();
-  g_app = this;
-}
+CWinApp::CWinApp(const wchar_t*) { g_app = this; }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
 }
 
 int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
-
-void CWinApp::SetRegistryKey(const wchar_t* key) { m_strRegistryKey = key; }
 
 CWinApp* AfxGetApp() { return g_app; }
 

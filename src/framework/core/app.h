@@ -22,18 +22,15 @@ constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
 class CWinApp : public CWinThread {
  public:
+  // The program's name and settings come from no registry here, so the
+  // name and the key are not kept.
   explicit CWinApp(const wchar_t* appName = nullptr);
   ~CWinApp() override;
   int ExitInstance() override;
-  void SetRegistryKey(const wchar_t* key);
+  void SetRegistryKey(const wchar_t*) {}
   void OnHelp() {}
 
-  const wchar_t* m_pszAppName;
-  CString m_strRegistryKey;
   DWORD m_dwRestartManagerSupportFlags = 0;
-
- private:
-  CString m_strAppName;
 };
 
 CWinApp* AfxGetApp();

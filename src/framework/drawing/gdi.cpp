@@ -461,12 +461,10 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name)) : nullptr;
 }
 
-uintptr_t CursorId(HCURSOR cursor) { return reinterpret_cast<uintptr_t>(cursor); }
-
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = g_cursor;
   g_cursor = cursor;
-  if (Backend* backend = CurrentBackend()) backend->SetCursorShape(nullptr, CursorId(cursor));
+  if (Backend* backend = CurrentBackend()) backend->SetCursorShape(nullptr, reinterpret_cast<uintptr_t>(cursor));
   return previous;
 }
 
