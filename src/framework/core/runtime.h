@@ -16,9 +16,6 @@ int QuitExitCode();
 // Forgets a pending quit request (the process has handled it; tests).
 void ClearQuitRequest();
 
-// Delivers one posted message, if any; true if one was delivered.
-bool DispatchPostedMessage();
-
 // Fires the timers that are due now.
 void FireDueTimers();
 // Does all the work that is ready now — posted messages, due timers,
