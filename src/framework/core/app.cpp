@@ -4,7 +4,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-HINSTANCE g_resourceModule = nullptr;
 }  // namespace
 
 BOOL CWinThread::InitInstance() { return FALSE; }
@@ -28,9 +27,7 @@ CWinApp* AfxGetApp() { return g_app; }
 
 HINSTANCE AfxGetInstanceHandle() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
 
-HINSTANCE AfxGetResourceHandle() { return g_resourceModule ? g_resourceModule : AfxGetInstanceHandle(); }
-
-void AfxSetResourceHandle(HINSTANCE module) { g_resourceModule = module; }
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
 int AfxWinMain() {
   CWinApp* app = AfxGetApp();

@@ -34,10 +34,11 @@ class CWinApp : public CWinThread {
 };
 
 CWinApp* AfxGetApp();
-// The executable's module; resources are looked up here by default.
+// The executable's module.
 HINSTANCE AfxGetInstanceHandle();
+// The module resources are loaded from: the executable, which holds them
+// all (the shell has no separate resource module).
 HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE module);
 
 // Runs the application object: InitInstance, then Run when it answered
 // TRUE, else ExitInstance. Answers the process's exit status.

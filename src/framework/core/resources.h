@@ -31,6 +31,6 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 const void* LockResource(HGLOBAL loaded);
-// The module that holds a resource of that name and type: the resource
-// module when it has one, else the executable.
+// The module that holds a resource of that name and type: always the
+// executable (see AfxGetResourceHandle).
 HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type);

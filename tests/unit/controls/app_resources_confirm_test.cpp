@@ -17,7 +17,6 @@ class ConfirmWithAppResources : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    AfxSetResourceHandle(nullptr);  // the executable's module
     RegisterApplicationResources();
   }
   void TearDown() override {
