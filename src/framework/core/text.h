@@ -9,7 +9,6 @@
 #include "framework/core/wintypes.h"
 
 constexpr UINT CP_THREAD_ACP = 3;
-constexpr UINT CP_UTF8 = 65001;
 
 std::string NarrowText(const wchar_t* text, size_t length);
 std::string NarrowText(const std::wstring& text);
