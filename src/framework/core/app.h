@@ -22,8 +22,8 @@ constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
 class CWinApp : public CWinThread {
  public:
-  // The program's name and settings come from no registry here, so the
-  // name and the key are not kept.
+  // Nothing on this platform reads the program's name or a settings key,
+  // so neither is kept.
   explicit CWinApp(const wchar_t* appName = nullptr);
   ~CWinApp() override;
   int ExitInstance() override;
