@@ -16,7 +16,6 @@ struct GUID {
 typedef GUID IID;
 typedef GUID CLSID;
 typedef const GUID& REFIID;
-typedef const GUID& REFCLSID;
 inline bool IsEqualGUID(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
 inline bool operator!=(const GUID& a, const GUID& b) { return !IsEqualGUID(a, b); }
@@ -34,7 +33,6 @@ constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 constexpr DISPID DISPID_UNKNOWN = -1;
 constexpr WORD DISPATCH_METHOD = 0x1;
 constexpr WORD DISPATCH_PROPERTYGET = 0x2;
-constexpr WORD DISPATCH_PROPERTYPUT = 0x4;
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 
 extern const IID IID_NULL;
@@ -128,7 +126,6 @@ struct VARIANT {
     BSTR* pbstrVal;
   };
 };
-typedef VARIANT VARIANTARG;
 
 // BSTR: length-prefixed wide text; a null BSTR reads as empty.
 BSTR SysAllocString(const OLECHAR* text);

@@ -4,7 +4,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-HINSTANCE g_resourceModule = nullptr;
 }  // namespace
 
 BOOL CWinThread::InitInstance() { return FALSE; }
@@ -16,11 +15,7 @@ int CWinThread::Run() {
   return ExitInstance();
 }
 
-CWinApp::CWinApp(const wchar_t* appName)
-    : m_pszAppName(nullptr), m_strAppName(appName ? appName : L"quorin-login") {
-  m_pszAppName = m_strAppName.GetString();
-  g_app = this;
-}
+CWinApp::CWinApp(const wchar_t*) { g_app = this; }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
@@ -28,15 +23,11 @@ CWinApp::~CWinApp() {
 
 int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
 
-void CWinApp::SetRegistryKey(const wchar_t* key) { m_strRegistryKey = key; }
-
 CWinApp* AfxGetApp() { return g_app; }
 
 HINSTANCE AfxGetInstanceHandle() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
 
-HINSTANCE AfxGetResourceHandle() { return g_resourceModule ? g_resourceModule : AfxGetInstanceHandle(); }
-
-void AfxSetResourceHandle(HINSTANCE module) { g_resourceModule = module; }
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
 int AfxWinMain() {
   CWinApp* app = AfxGetApp();

@@ -22,26 +22,23 @@ constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x01;
 
 class CWinApp : public CWinThread {
  public:
+  // Nothing on this platform reads the program's name or a settings key,
+  // so neither is kept.
   explicit CWinApp(const wchar_t* appName = nullptr);
   ~CWinApp() override;
   int ExitInstance() override;
-  void SetRegistryKey(const wchar_t* key);
+  void SetRegistryKey(const wchar_t*) {}
   void OnHelp() {}
 
-  const wchar_t* m_pszAppName;
-  CString m_strRegistryKey;
   DWORD m_dwRestartManagerSupportFlags = 0;
-  int m_nAutosaveInterval = 5 * 60 * 1000;
-
- private:
-  CString m_strAppName;
 };
 
 CWinApp* AfxGetApp();
-// The executable's module; resources are looked up here by default.
+// The executable's module.
 HINSTANCE AfxGetInstanceHandle();
+// The module resources are loaded from: the executable, which holds them
+// all (the shell has no separate resource module).
 HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE module);
 
 // Runs the application object: InitInstance, then Run when it answered
 // TRUE, else ExitInstance. Answers the process's exit status.

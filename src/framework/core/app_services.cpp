@@ -2,7 +2,6 @@
 
 namespace {
 int g_shellManagers = 0;
-const CRuntimeClass* g_visualManager = nullptr;
 }  // namespace
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* request) {
@@ -12,8 +11,5 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* request) {
 CShellManager::CShellManager() { ++g_shellManagers; }
 CShellManager::~CShellManager() { --g_shellManagers; }
 int CShellManager::LiveCount() { return g_shellManagers; }
-
-void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* visualManagerClass) { g_visualManager = visualManagerClass; }
-const CRuntimeClass* CMFCVisualManager::DefaultManager() { return g_visualManager; }
 
 const CRuntimeClass CMFCVisualManagerWindows::classInfo = {"CMFCVisualManagerWindows"};

@@ -1,6 +1,6 @@
 // Process-wide desktop services an application starts with: common
 // controls, the shell manager and the visual manager. On this platform
-// they keep only what the application sets; nothing draws differently.
+// nothing draws differently for them.
 #pragma once
 
 #include "framework/core/wintypes.h"
@@ -29,8 +29,8 @@ struct CRuntimeClass {
 
 class CMFCVisualManager {
  public:
-  static void SetDefaultManager(const CRuntimeClass* visualManagerClass);
-  static const CRuntimeClass* DefaultManager();
+  // Every look draws the same here, so the choice is not kept.
+  static void SetDefaultManager(const CRuntimeClass*) {}
 };
 
 class CMFCVisualManagerWindows {

@@ -43,11 +43,8 @@ IDispatch* CCmdTarget::GetIDispatch(BOOL addRef) {
 
 ULONG CCmdTarget::ExternalAddRef() { return static_cast<ULONG>(++m_dwRef); }
 
-ULONG CCmdTarget::ExternalRelease() {
-  LONG count = --m_dwRef;
-  if (count == 0) OnFinalRelease();
-  return static_cast<ULONG>(count);
-}
+// The object belongs to its C++ owner, so the last release frees nothing.
+ULONG CCmdTarget::ExternalRelease() { return static_cast<ULONG>(--m_dwRef); }
 
 HRESULT CCmdTarget::ExternalQueryInterface(const void* iid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -116,7 +116,6 @@ class CCmdTarget : public CObject {
   } m_xDispatch{this};
 
  protected:
-  virtual void OnFinalRelease() {}
   LONG m_dwRef = 1;
   bool m_bAutomation = false;
 };
@@ -188,7 +187,6 @@ ULONG CInterfacePart<Interface>::Release() {
   m_x##localClass{this};               \
   friend class X##localClass;
 #define METHOD_PROLOGUE_EX(theClass, localClass) theClass* pThis = static_cast<theClass*>(m_pOwner);
-#define METHOD_PROLOGUE_EX_(theClass, localClass) METHOD_PROLOGUE_EX(theClass, localClass)
 
 // --- dispatch maps -------------------------------------------------------
 #define DECLARE_DISPATCH_MAP()                    \
@@ -241,8 +239,6 @@ ULONG CInterfacePart<Interface>::Release() {
 
 // Parameter kinds of dispatch and event handlers (documentation of the
 // maps; the handler's own signature decides how arguments are unpacked).
-#define VTS_NONE ""
-#define VTS_I4 "\x03"
 #define VTS_BSTR "\x08"
 #define VTS_DISPATCH "\x09"
 #define VTS_PVARIANT "\x4C"

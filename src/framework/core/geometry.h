@@ -20,8 +20,6 @@ class CRect : public RECT {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   CPoint TopLeft() const { return CPoint(left, top); }
-  bool IsRectEmpty() const { return right <= left || bottom <= top; }
-  bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   operator LPRECT() { return this; }
   operator LPCRECT() const { return this; }
   bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }

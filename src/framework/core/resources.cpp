@@ -87,8 +87,4 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) { return reinterpret_cast<HGLOBAL>
 
 const void* LockResource(HGLOBAL loaded) { return loaded ? reinterpret_cast<Entry*>(loaded)->data : nullptr; }
 
-HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type) {
-  HINSTANCE resourceModule = AfxGetResourceHandle();
-  if (FindResourceW(resourceModule, name, type)) return resourceModule;
-  return AfxGetInstanceHandle();
-}
+HINSTANCE AfxFindResourceHandle(LPCWSTR, LPCWSTR) { return AfxGetResourceHandle(); }

@@ -10,7 +10,6 @@
 
 // Resource types: numeric ones as integer names, "PNG" as a string name.
 #define RT_BITMAP MAKEINTRESOURCEW(2)
-#define RT_ICON MAKEINTRESOURCEW(3)
 #define RT_DIALOG MAKEINTRESOURCEW(5)
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 
@@ -32,6 +31,6 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 const void* LockResource(HGLOBAL loaded);
-// The module that holds a resource of that name and type: the resource
-// module when it has one, else the executable.
+// The module that holds a resource of that name and type: always the
+// executable (see AfxGetResourceHandle).
 HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type);

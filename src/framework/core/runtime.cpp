@@ -73,6 +73,9 @@ void ClearQuitRequest() {
   g_quitCode = 0;
 }
 
+namespace {
+
+// Delivers one posted message, if any; true if one was delivered.
 bool DispatchPostedMessage() {
   auto& queue = Queue();
   if (queue.empty()) return false;
@@ -81,6 +84,8 @@ bool DispatchPostedMessage() {
   if (msg.hwnd && IsWindow(msg.hwnd)) SendMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   return true;
 }
+
+}  // namespace
 
 bool RunMessageLoop(const std::function<bool()>& done) {
   Backend* backend = CurrentBackend();

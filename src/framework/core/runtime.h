@@ -7,11 +7,7 @@
 
 #include "framework/core/wintypes.h"
 
-constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_QUIT = 0x0012;
-
 BOOL PostMessageW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-#define PostMessage PostMessageW
 // Requests the end of the application with the given exit code. The request
 // stays pending: every modal loop and message box it meets ends.
 void PostQuitMessage(int exitCode);
@@ -19,9 +15,6 @@ bool QuitPending();
 int QuitExitCode();
 // Forgets a pending quit request (the process has handled it; tests).
 void ClearQuitRequest();
-
-// Delivers one posted message, if any; true if one was delivered.
-bool DispatchPostedMessage();
 
 // Fires the timers that are due now.
 void FireDueTimers();

@@ -8,9 +8,7 @@
 
 #include "framework/core/wintypes.h"
 
-constexpr UINT CP_ACP = 0;
 constexpr UINT CP_THREAD_ACP = 3;
-constexpr UINT CP_UTF8 = 65001;
 
 std::string NarrowText(const wchar_t* text, size_t length);
 std::string NarrowText(const std::wstring& text);
@@ -63,8 +61,6 @@ class CString {
 
   // Position of the first occurrence of sub at or after start, or -1.
   int Find(const wchar_t* sub, int start = 0) const;
-  // Ordinal, case-sensitive comparison: <0, 0, >0.
-  int Compare(const wchar_t* other) const;
 
   CString& operator=(const wchar_t* text) {
     m_text = text ? text : L"";
@@ -87,7 +83,7 @@ class CString {
   friend CString operator+(const wchar_t* a, const CString& b) { return CString((a ? a : L"") + b.m_text); }
   friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
   friend bool operator!=(const CString& a, const CString& b) { return a.m_text != b.m_text; }
-  friend bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
+  friend bool operator<(const CString& a, const CString& b) { return a.m_text < b.m_text; }
 
  private:
   std::wstring m_text;

@@ -461,12 +461,10 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name)) : nullptr;
 }
 
-uintptr_t CursorId(HCURSOR cursor) { return reinterpret_cast<uintptr_t>(cursor); }
-
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = g_cursor;
   g_cursor = cursor;
-  if (Backend* backend = CurrentBackend()) backend->SetCursorShape(nullptr, CursorId(cursor));
+  if (Backend* backend = CurrentBackend()) backend->SetCursorShape(nullptr, reinterpret_cast<uintptr_t>(cursor));
   return previous;
 }
 
@@ -496,14 +494,6 @@ int GetSystemMetrics(int index) {
 BOOL CFont::CreatePointFont(int pointSizeTenths, const wchar_t* face, CDC*) {
   int pixels = (pointSizeTenths * 96 + 360) / 720;
   return Attach(CreateFontForFace(face, pixels, FW_NORMAL));
-}
-
-BOOL CBitmap::LoadBitmap(UINT id) {
-  return Attach(LoadBitmapW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_BITMAP), MAKEINTRESOURCEW(id)));
-}
-
-BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
 CDC::~CDC() {}

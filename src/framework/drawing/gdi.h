@@ -85,8 +85,6 @@ HBITMAP DcSelectedBitmap(HDC hDC);
 // The icon's picture (owned by the icon) and its creation from a surface.
 cairo_surface_t* IconSurface(HICON icon);
 HICON CreateIconFromSurface(cairo_surface_t* surface);
-// The cursor id behind a cursor handle (32512 arrow, 32649 hand).
-uintptr_t CursorId(HCURSOR cursor);
 // Face, pixel height and weight of a font object.
 bool FontInfo(HFONT font, std::wstring* face, int* pixelHeight, LONG* weight);
 
@@ -116,7 +114,6 @@ class CGdiObject {
 
 class CBrush : public CGdiObject {
  public:
-  BOOL CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
   operator HBRUSH() const { return m_hObject; }
 };
 
@@ -131,9 +128,6 @@ class CFont : public CGdiObject {
 
 class CBitmap : public CGdiObject {
  public:
-  BOOL LoadBitmap(UINT id);
-  BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-  int GetBitmap(BITMAP* out) const { return ::GetObjectW(m_hObject, sizeof(BITMAP), out); }
   operator HBITMAP() const { return m_hObject; }
 };
 
@@ -172,7 +166,6 @@ class CDC {
   BOOL StretchBlt(int x, int y, int cx, int cy, CDC* src, int xs, int ys, int cxs, int cys, DWORD rop) {
     return ::StretchBlt(m_hDC, x, y, cx, cy, src ? src->m_hDC : nullptr, xs, ys, cxs, cys, rop);
   }
-  void FillRect(LPCRECT rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
   void FillSolidRect(LPCRECT rect, COLORREF color);
   BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
   int DrawText(const CString& text, LPRECT rect, UINT format) {

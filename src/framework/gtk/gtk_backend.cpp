@@ -152,11 +152,6 @@ GtkTopLevel* GtkBackend::FindForOwner(HWND hwnd) const {
   return nullptr;
 }
 
-void* GtkBackend::ToolkitWindowOf(HWND hwnd) const {
-  GtkTopLevel* top = Find(hwnd);
-  return top ? top->window : nullptr;
-}
-
 bool WindowManagerRunning() {
   GdkScreen* screen = gdk_screen_get_default();
   if (!screen || !GDK_IS_X11_SCREEN(screen)) return false;

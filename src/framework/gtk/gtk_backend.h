@@ -44,8 +44,6 @@ class GtkBackend : public Backend {
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
   void AfterFirstFrame(std::function<void()> task) override;
 
-  // The toolkit window standing for a top-level (a GtkWindow*), or null.
-  void* ToolkitWindowOf(HWND hwnd) const;
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();
   // Sets a window's input and bounding shapes from its picture.

@@ -61,7 +61,6 @@ class HeadlessBackend : public Backend {
   // composed over a black desktop, as 0xAARRGGBB.
   uint32_t ScreenPixel(int x, int y);
   uintptr_t CursorShape() const { return m_cursor; }
-  POINT PointerPosition() const { return m_pointer; }
 
  private:
   SIZE m_screen;

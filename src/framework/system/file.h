@@ -25,7 +25,6 @@ class CFileException {
 class CFile {
  public:
   enum OpenFlags : UINT {
-    modeRead = 0x0000,
     modeWrite = 0x0001,
     modeReadWrite = 0x0002,
     shareExclusive = 0x0010,

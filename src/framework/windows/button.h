@@ -8,7 +8,6 @@ class CButton : public CWnd {
   // Paints an owner-drawn button; called with the parent's WM_DRAWITEM.
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-  UINT GetState() const;
 };
 
 class CStatic : public CWnd {};

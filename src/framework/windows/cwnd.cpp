@@ -158,14 +158,6 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
   return TRUE;
 }
 
-BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
-  DWORD style = GetExStyle();
-  DWORD updated = (style & ~remove) | add;
-  if (updated == style) return FALSE;
-  ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(updated));
-  return TRUE;
-}
-
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   WindowState* s = StateOf(m_hWnd);
   if (!s) return;

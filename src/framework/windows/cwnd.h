@@ -45,7 +45,6 @@ class CWnd : public CCmdTarget {
   // A notification the parent reflects back to its control (WM_DRAWITEM).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PreSubclassWindow() {}
-  virtual void PostNcDestroy() {}
 
   BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
@@ -71,18 +70,14 @@ class CWnd : public CCmdTarget {
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
   DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
-  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
   // Centres over the owner (or alternate owner); an unowned window is
   // centred on the screen.
   void CenterWindow(CWnd* alternateOwner = nullptr);
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-  CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return static_cast<int>(::GetWindowLongW(m_hWnd, GWL_ID)); }
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-  void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
-  CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
   int ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->Detach()) : 0; }
   void SetFont(CFont* font, BOOL redraw = TRUE) {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
@@ -90,7 +85,6 @@ class CWnd : public CCmdTarget {
   HICON SetIcon(HICON icon, BOOL big) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
   }
-  CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 
   HWND m_hWnd = nullptr;
 

@@ -157,19 +157,16 @@ void CDialog::EndDialog(int result) {
   if (Backend* backend = CurrentBackend()) backend->Wake();
 }
 
-BOOL CDialog::UpdateData(BOOL save) {
-  CDataExchange dx(this, save);
-  DoDataExchange(&dx);
-  return TRUE;
-}
-
+// The controls are bound when the dialog starts and read back on OK.
 BOOL CDialog::OnInitDialog() {
-  UpdateData(FALSE);
+  CDataExchange bind(this, FALSE);
+  DoDataExchange(&bind);
   return TRUE;
 }
 
 void CDialog::OnOK() {
-  UpdateData(TRUE);
+  CDataExchange save(this, TRUE);
+  DoDataExchange(&save);
   EndDialog(IDOK);
 }
 

@@ -18,7 +18,6 @@ class CDialog : public CWnd {
   // Creates a modeless dialog from a template.
   virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
   void EndDialog(int result);
-  BOOL UpdateData(BOOL save = TRUE);
 
   virtual BOOL OnInitDialog();
   virtual void OnOK();

@@ -5,4 +5,3 @@
 #include "framework/core/wintypes.h"
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-#define MessageBox MessageBoxW

@@ -8,4 +8,3 @@
 typedef struct _GtkWidget GtkWidget;
 
 void AttachNativeWidget(HWND child, GtkWidget* widget);
-GtkWidget* NativeWidgetOf(HWND child);

@@ -325,10 +325,6 @@ LRESULT SendMessageW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-LRESULT DefWindowProcW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return BuiltInWindowProc(hWnd, message, wParam, lParam);
-}
-
 LONG GetWindowLongW(HWND hWnd, int index) {
   WindowState* s = StateOf(hWnd);
   if (!s) return 0;
@@ -388,14 +384,6 @@ BOOL ScreenToClient(HWND hWnd, POINT* point) {
   POINT o = ScreenOrigin(hWnd);
   point->x -= o.x;
   point->y -= o.y;
-  return TRUE;
-}
-
-BOOL ClientToScreen(HWND hWnd, POINT* point) {
-  if (!StateOf(hWnd) || !point) return FALSE;
-  POINT o = ScreenOrigin(hWnd);
-  point->x += o.x;
-  point->y += o.y;
   return TRUE;
 }
 
@@ -562,26 +550,16 @@ BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL erase) {
   return TRUE;
 }
 
-BOOL UpdateWindow(HWND hWnd) {
-  if (!StateOf(hWnd)) return FALSE;
-  UpdateAllWindows();
-  return TRUE;
-}
-
 HWND GetParent(HWND hWnd) {
   WindowState* s = StateOf(hWnd);
   if (!s) return nullptr;
   return IsTopLevel(s) ? s->owner : s->parent;
 }
 
-HWND GetWindow(HWND hWnd, UINT relation) {
+HWND OwnerOf(HWND hWnd) {
   WindowState* s = StateOf(hWnd);
-  if (!s) return nullptr;
-  if (relation == GW_OWNER) return s->owner;
-  return nullptr;
+  return s ? s->owner : nullptr;
 }
-
-HWND OwnerOf(HWND hWnd) { return GetWindow(hWnd, GW_OWNER); }
 
 HWND GetDlgItem(HWND dialog, int id) {
   WindowState* s = StateOf(dialog);
@@ -663,7 +641,6 @@ BOOL DestroyWindow(HWND hWnd) {
   CWnd* object = owned->object;
   if (object) {
     object->m_hWnd = nullptr;
-    object->PostNcDestroy();
     if (owned->frameworkObject) delete object;
   }
   if (owned->presented) cairo_surface_destroy(owned->presented);
@@ -691,9 +668,4 @@ void AttachNativeWidget(HWND child, GtkWidget* widget) {
   if (!s) return;
   s->nativeWidget = widget;
   if (Backend* backend = CurrentBackend()) backend->NativeChildrenChanged(TopLevelOf(child));
-}
-
-GtkWidget* NativeWidgetOf(HWND child) {
-  WindowState* s = StateOf(child);
-  return s ? s->nativeWidget : nullptr;
 }

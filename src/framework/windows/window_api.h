@@ -15,7 +15,6 @@
 BOOL IsWindow(HWND hWnd);
 LRESULT SendMessageW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 #define SendMessage SendMessageW
-LRESULT DefWindowProcW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetWindowLongW(HWND hWnd, int index);
 LONG SetWindowLongW(HWND hWnd, int index, LONG value);
 BOOL GetWindowRect(HWND hWnd, RECT* rect);
@@ -28,9 +27,7 @@ BOOL IsIconic(HWND hWnd);
 BOOL EnableWindow(HWND hWnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hWnd);
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
-HWND GetWindow(HWND hWnd, UINT relation);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR text);
 std::wstring GetWindowTextString(HWND hWnd);
@@ -44,8 +41,6 @@ HWND GetCapture();
 // give it the keyboard.
 BOOL SetForegroundWindow(HWND hWnd);
 BOOL ScreenToClient(HWND hWnd, POINT* point);
-BOOL ClientToScreen(HWND hWnd, POINT* point);
-constexpr UINT GW_OWNER = 4;
 
 struct TRACKMOUSEEVENT {
   DWORD cbSize;
@@ -54,7 +49,6 @@ struct TRACKMOUSEEVENT {
   DWORD dwHoverTime;
 };
 BOOL _TrackMouseEvent(TRACKMOUSEEVENT* request);
-#define TrackMouseEvent _TrackMouseEvent
 
 struct CREATESTRUCTW {
   void* lpCreateParams;

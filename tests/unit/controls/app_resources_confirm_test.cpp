@@ -17,7 +17,6 @@ class ConfirmWithAppResources : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    AfxSetResourceHandle(nullptr);  // the executable's module
     RegisterApplicationResources();
   }
   void TearDown() override {
@@ -32,7 +31,7 @@ class ConfirmWithAppResources : public ControlsTest {
 
 TEST_F(ConfirmWithAppResources, ShowsThePictureAndAnswersBothButtons) {
   CBitmap back;
-  ASSERT_TRUE(back.LoadBitmap(177));
+  ASSERT_TRUE(back.Attach(LoadBitmapW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(177))));
   cairo_surface_t* picture = BitmapSurface(back);
   ASSERT_NE(picture, nullptr);
   ASSERT_EQ(cairo_image_surface_get_width(picture), 256);

@@ -1,5 +1,5 @@
 // A fresh headless screen for each test, with the controls' pictures and
-// templates registered under a resource module of the test's own.
+// templates registered under the executable's module until the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,6 @@
 #include "framework/windows/window.h"
 #include "test_art.h"
 
-inline HMODULE ControlsTestModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7E5C0000)); }
-
 // The face colour the framework's dialogs erase their background with.
 inline uint32_t DialogFace() { return Argb(240, 240, 240); }
 
@@ -26,28 +24,26 @@ class ControlsTest : public ::testing::Test {
   void SetUp() override {
     backend = HeadlessBackend::Install(1920, 1080);
     ClearQuitRequest();
-    AfxSetResourceHandle(ControlsTestModule());
   }
   void TearDown() override {
-    for (auto& r : m_registered) UnregisterResource(ControlsTestModule(), r.type, r.id);
-    AfxSetResourceHandle(nullptr);
+    for (auto& r : m_registered) UnregisterResource(AfxGetInstanceHandle(), r.type, r.id);
     Gdiplus::SetGdiplusStartupFailsForTesting(false);
     ClearQuitRequest();
   }
 
-  // Registers bytes (kept alive by the fixture) as a resource of the test
-  // module until the test ends.
+  // Registers bytes (kept alive by the fixture) as a resource of the
+  // executable until the test ends.
   void AddResource(LPCWSTR type, UINT id, std::vector<unsigned char> bytes) {
     m_bytes.push_back(std::move(bytes));
-    RegisterResource(ControlsTestModule(), type, id, m_bytes.back().data(), m_bytes.back().size());
+    RegisterResource(AfxGetInstanceHandle(), type, id, m_bytes.back().data(), m_bytes.back().size());
     m_registered.push_back({type, id});
   }
   void AddPng(UINT id, std::vector<unsigned char> bytes) { AddResource(L"PNG", id, std::move(bytes)); }
   void AddDialog(UINT id, const DialogTemplate* t) {
-    RegisterResource(ControlsTestModule(), RT_DIALOG, id, t, sizeof *t);
+    RegisterResource(AfxGetInstanceHandle(), RT_DIALOG, id, t, sizeof *t);
     m_registered.push_back({RT_DIALOG, id});
   }
-  void Remove(LPCWSTR type, UINT id) { UnregisterResource(ControlsTestModule(), type, id); }
+  void Remove(LPCWSTR type, UINT id) { UnregisterResource(AfxGetInstanceHandle(), type, id); }
 
   HeadlessBackend* backend = nullptr;
 

@@ -16,7 +16,7 @@ using LayeredWindow = HeadlessTest;
 TEST_F(LayeredWindow, ShowsNothingUntilItGetsALayeredCall) {
   CDialog dialog;
   ASSERT_TRUE(dialog.Create(kTestDialog));
-  dialog.ModifyStyleEx(0, WS_EX_LAYERED);
+  MakeLayered(dialog.m_hWnd);
   backend->Pump();
   EXPECT_EQ(PresentedSurface(dialog.m_hWnd), nullptr);
 }
@@ -25,7 +25,7 @@ TEST_F(LayeredWindow, PictureIsShownPremultipliedAtItsOwnSize) {
   CDialog dialog;
   ASSERT_TRUE(dialog.Create(kTestDialog));
   dialog.MoveWindow(10, 20, 50, 50);
-  dialog.ModifyStyleEx(0, WS_EX_LAYERED);
+  MakeLayered(dialog.m_hWnd);
   HDC screen = GetDC(dialog.m_hWnd);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
@@ -55,7 +55,7 @@ TEST_F(LayeredWindow, PictureIsShownPremultipliedAtItsOwnSize) {
 TEST_F(LayeredWindow, ColourKeyMakesExactlyTheKeyPixelsTransparent) {
   CDialog dialog;
   ASSERT_TRUE(dialog.Create(kTestDialog));
-  dialog.ModifyStyleEx(0, WS_EX_LAYERED);
+  MakeLayered(dialog.m_hWnd);
   SetLayeredWindowAttributes(dialog.m_hWnd, RGB(240, 240, 240), 255, LWA_COLORKEY | LWA_ALPHA);
   backend->Pump();
   cairo_surface_t* shown = PresentedSurface(dialog.m_hWnd);

@@ -20,6 +20,11 @@ inline void RegisterTestDialogs() {
   RegisterResource(AfxGetInstanceHandle(), RT_DIALOG, kTestDialog, &dialog, sizeof dialog);
 }
 
+// Makes a window layered the way the shell's windows are made so.
+inline void MakeLayered(HWND window) {
+  SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_LAYERED));
+}
+
 // Each test starts on a fresh headless screen with no quit request.
 class HeadlessTest : public ::testing::Test {
  protected:

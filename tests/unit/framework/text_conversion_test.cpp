@@ -45,7 +45,6 @@ TEST(TextConversion, HelpersKeepNullAndCStringFindsOrdinally) {
   EXPECT_EQ(s.Find(L"codeCallback"), 17);
   EXPECT_EQ(s.Find(L"codecallback"), -1);
   EXPECT_EQ(s.Find(L"h", 40), -1);
-  EXPECT_LT(CString(L"B").Compare(L"a"), 0);  // ordinal: upper case first
   EXPECT_EQ(CString("\xE4\xB8\xAD"), CString(L"\u4e2d"));
 }
 

@@ -51,7 +51,7 @@ TEST_F(WindowInput, ColourKeyedPixelsLetThePointerThrough) {
   above.MoveWindow(0, 0, 400, 400);
   // The upper window's background is the key colour, so all of it is
   // see-through except its buttons.
-  above.ModifyStyleEx(0, WS_EX_LAYERED);
+  MakeLayered(above.m_hWnd);
   SetLayeredWindowAttributes(above.m_hWnd, RGB(240, 240, 240), 255, LWA_COLORKEY | LWA_ALPHA);
   backend->Pump();
   EXPECT_EQ(TopLevelAtPoint(200, 300), below.m_hWnd);
