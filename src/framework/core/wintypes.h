@@ -49,7 +49,6 @@ typedef HINSTANCE HMODULE;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HFONT;
 typedef HGDIOBJ HBITMAP;
-typedef void (*FARPROC)();
 
 struct POINT {
   LONG x;

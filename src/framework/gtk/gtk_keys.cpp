@@ -10,6 +10,7 @@ namespace {
 constexpr UINT kBackspace = 0x08;
 constexpr UINT kShift = 0x10;
 constexpr UINT kControl = 0x11;
+constexpr UINT kAlt = 0x12;
 constexpr UINT kPageUp = 0x21;
 constexpr UINT kPageDown = 0x22;
 constexpr UINT kEnd = 0x23;
@@ -43,7 +44,7 @@ UINT VirtualKeyFromKeyval(unsigned keyval) {
     case GDK_KEY_Control_L:
     case GDK_KEY_Control_R: return kControl;
     case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R: return VK_MENU;
+    case GDK_KEY_Alt_R: return kAlt;
     case GDK_KEY_Escape: return VK_ESCAPE;
     case GDK_KEY_space:
     case GDK_KEY_KP_Space: return VK_SPACE;

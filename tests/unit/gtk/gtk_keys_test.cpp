@@ -22,7 +22,7 @@ TEST(KeyvalTable, VirtualKeysAndTheWindowsSubset) {
       {GDK_KEY_Down, 0x28, 0},       {GDK_KEY_Home, 0x24, 0},       {GDK_KEY_End, 0x23, 0},
       {GDK_KEY_Page_Up, 0x21, 0},    {GDK_KEY_Page_Down, 0x22, 0},  {GDK_KEY_Insert, 0x2D, 0},
       {GDK_KEY_Delete, 0x2E, 0},     {GDK_KEY_BackSpace, 0x08, 0},  {GDK_KEY_Shift_R, 0x10, 0},
-      {GDK_KEY_Control_L, 0x11, 0},  {GDK_KEY_Alt_L, VK_MENU, 0},
+      {GDK_KEY_Control_L, 0x11, 0},  {GDK_KEY_Alt_L, 0x12, 0},
       {GDK_KEY_Return, VK_RETURN, VK_RETURN},   {GDK_KEY_KP_Enter, VK_RETURN, VK_RETURN},
       {GDK_KEY_ISO_Enter, VK_RETURN, VK_RETURN}, {GDK_KEY_Escape, VK_ESCAPE, VK_ESCAPE},
       {GDK_KEY_Tab, VK_TAB, VK_TAB},            {GDK_KEY_ISO_Left_Tab, VK_TAB, VK_TAB},
