@@ -18,6 +18,7 @@
 #include "framework/automation/occ.h"
 #include "framework/system/single_instance.h"
 #include "framework/windows/window.h"
+#include "mainwnd/login_dlg.h"
 #include "panel/web_browser2.h"
 
 namespace {
@@ -67,11 +68,12 @@ int main(int argc, char** argv) {
   }
 
   PrepareWebKitEnvironment();  // before any thread reads the environment
+  RegisterApplicationResources();
+  CLoginDlg::PrefetchBackground();
   if (!GtkBackend::Install("quorin-login")) {
     std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");
     return 1;
   }
-  RegisterApplicationResources();
   // WebKit is loaded once the windows are on screen; a stand-in takes its
   // place until then.
   AfxRegisterControlFactory(CWebBrowser2::GetClsid(), &CreateDeferredBrowser);

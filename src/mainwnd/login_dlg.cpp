@@ -13,13 +13,16 @@ constexpr UINT kPanelTemplate = 132;
 }  // namespace
 
 CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiveDlg(nullptr) {
-  // The background is the largest picture to decode; it decodes while the
-  // windows and the panel are made.
-  PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture);
+  // At the display's scale, in case it differs from the one known before.
+  PrefetchBackground();
   m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(kIconId), RT_GROUP_ICON), MAKEINTRESOURCEW(kIconId));
 }
 
-CLoginDlg::~CLoginDlg() = default;  // m_background releases its picture
+CLoginDlg::~CLoginDlg() = default;
+
+// The background is the largest picture to decode; it decodes while the
+// toolkit starts and the windows and the panel are made.
+void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture); }  // m_background releases its picture
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
 

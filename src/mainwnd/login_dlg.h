@@ -14,6 +14,10 @@ class CLoginDlg : public CDialogEx, public PanelOwner {
   CLoginDlg();
   ~CLoginDlg() override;
 
+  // Starts decoding the background ahead, at the display scale known so
+  // far, so that the decoding overlaps the toolkit's start.
+  static void PrefetchBackground();
+
   HICON m_hIcon;
   BOOL m_bMainLeads;
   CLoginActiveDlg* m_pLoginActiveDlg;

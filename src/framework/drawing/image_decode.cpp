@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <list>
 #include <mutex>
 #include <vector>
 
@@ -126,45 +127,48 @@ cairo_surface_t* DecodePngNow(const void* data, size_t size) {
   return surface;
 }
 
-// One picture decoded ahead on a thread of its own, until it is taken. A
-// picture nobody took is released at exit.
+// Pictures decoded ahead on threads of their own, until taken. A picture
+// nobody took is released at exit.
 struct PngPrefetch {
-  ~PngPrefetch() {
-    if (!result.valid()) return;
-    if (cairo_surface_t* untaken = result.get()) cairo_surface_destroy(untaken);
-  }
-  const void* data = nullptr;
-  size_t size = 0;
+  const void* data;
+  size_t size;
   std::future<cairo_surface_t*> result;
 };
 
-std::mutex g_prefetchLock;
+struct PngPrefetches {
+  ~PngPrefetches() {
+    for (PngPrefetch& untaken : pending)
+      if (cairo_surface_t* surface = untaken.result.get()) cairo_surface_destroy(surface);
+  }
+  std::mutex lock;
+  std::list<PngPrefetch> pending;
+};
 
-PngPrefetch& Prefetched() {
-  static PngPrefetch prefetched;
-  return prefetched;
+PngPrefetches& Prefetches() {
+  static PngPrefetches prefetches;
+  return prefetches;
 }
 
 }  // namespace
 
 void PrefetchPngDecode(const void* data, size_t size) {
-  std::lock_guard<std::mutex> hold(g_prefetchLock);
-  PngPrefetch& prefetched = Prefetched();
-  if (prefetched.result.valid()) return;
-  prefetched.data = data;
-  prefetched.size = size;
-  prefetched.result = std::async(std::launch::async, &DecodePngNow, data, size);
+  PngPrefetches& prefetches = Prefetches();
+  std::lock_guard<std::mutex> hold(prefetches.lock);
+  for (const PngPrefetch& pending : prefetches.pending)
+    if (pending.data == data && pending.size == size) return;
+  prefetches.pending.push_back({data, size, std::async(std::launch::async, &DecodePngNow, data, size)});
 }
 
 cairo_surface_t* DecodePngToSurface(const void* data, size_t size) {
   std::future<cairo_surface_t*> ahead;
   {
-    std::lock_guard<std::mutex> hold(g_prefetchLock);
-    PngPrefetch& prefetched = Prefetched();
-    if (prefetched.result.valid() && prefetched.data == data && prefetched.size == size) {
-      ahead = std::move(prefetched.result);
-      prefetched.data = nullptr;
-      prefetched.size = 0;
+    PngPrefetches& prefetches = Prefetches();
+    std::lock_guard<std::mutex> hold(prefetches.lock);
+    for (auto it = prefetches.pending.begin(); it != prefetches.pending.end(); ++it) {
+      if (it->data != data || it->size != size) continue;
+      ahead = std::move(it->result);
+      prefetches.pending.erase(it);
+      break;
     }
   }
   return ahead.valid() ? ahead.get() : DecodePngNow(data, size);

@@ -179,6 +179,8 @@ TEST(PngDecodeTest, APictureDecodedAheadGoesOnlyToItsOwnBytesAndOnce) {
   std::vector<unsigned char> second = MakeGreyPng(2, 1, {0, 90, 80});
   std::vector<unsigned char> damaged = MakeGreyPng(2, 3, {0, 10, 20});
   PrefetchPngDecode(first.data(), first.size());
+  PrefetchPngDecode(second.data(), second.size());
+  PrefetchPngDecode(first.data(), first.size());  // already under way
   cairo_surface_t* other = DecodePngToSurface(second.data(), second.size());
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(PixelAt(other, 0, 0), 0xFF5A5A5Au);
