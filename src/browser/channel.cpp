@@ -9,12 +9,14 @@
 #include <cerrno>
 
 #include "channel_protocol.h"
+#include "channel_socket.h"
 
 namespace channel {
 
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kReadBound = 8 * 1024 * 1024;
+constexpr int kReplyWatchMicros = 200;
 
 Frame ErrorReply(uint32_t callId, const char* message) {
   Frame reply;
@@ -45,7 +47,9 @@ void Channel::Close() {
 
 bool Channel::ReadSome(bool wait) {
   if (m_fd < 0) return false;
-  if (wait) {
+  // A reply usually follows within microseconds: watched for a moment
+  // before this thread sleeps.
+  if (wait && !ReadableSoon(m_fd, kReplyWatchMicros)) {
     pollfd p{m_fd, POLLIN, 0};
     while (::poll(&p, 1, -1) < 0)
       if (errno != EINTR) {

@@ -36,4 +36,11 @@ int AcceptPeer(int listenFd);
 // peer knows only its id in its own namespace); 0 when unknown.
 int PeerProcessId(int fd);
 
+// Watches fd for up to `micros` microseconds without sleeping; true as
+// soon as it is readable. For an answer expected within microseconds:
+// a thread that sleeps and is woken pays far more than that on an idle
+// machine (the processor's deep idle states, a virtual machine's halted
+// processor), more than the exchange itself.
+bool ReadableSoon(int fd, int micros);
+
 }  // namespace channel

@@ -22,6 +22,10 @@ struct ExtensionServer::Peer {
 
 namespace {
 unsigned g_nextSocketNumber = 0;
+// How long the socket is watched for a page's next call, and how long in
+// all calls are served before the main loop's other work gets its turn.
+constexpr int kNextCallWatchMicros = 100;
+constexpr gint64 kServeRunMicros = 2000;
 }
 
 ExtensionServer::ExtensionServer(Delegate* delegate) : m_delegate(delegate), m_alive(std::make_shared<bool>(true)) {}
@@ -102,6 +106,15 @@ int ExtensionServer::OnPeerReady(int, unsigned, void* held) {
   if (!server || peer->rejected) return G_SOURCE_REMOVE;
   std::shared_ptr<bool> alive = server->m_alive;
   bool open = peer->link->Pump();
+  // A page that calls once often calls again at once (a loop over
+  // window.external): the next call is served without this thread going
+  // to sleep in between, for a bounded while, so that the rest of the main
+  // loop still runs under a page that never stops calling.
+  const gint64 servingSince = g_get_monotonic_time();
+  while (open && *alive && !peer->rejected && peer->server &&
+         g_get_monotonic_time() - servingSince < kServeRunMicros &&
+         channel::ReadableSoon(peer->link->Fd(), kNextCallWatchMicros))
+    open = peer->link->Pump();
   if (!*alive) return G_SOURCE_REMOVE;
   if (open && !peer->rejected) return G_SOURCE_CONTINUE;
   peer->source = 0;  // removed by returning G_SOURCE_REMOVE

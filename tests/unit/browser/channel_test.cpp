@@ -484,4 +484,50 @@ TEST(ExtensionServer, AHeardPeerKeepsItsConnectionAndMayConnectAgain) {
   EXPECT_EQ((std::vector<int>{static_cast<int>(::getpid())}), server.PeerProcessIds());
 }
 
+// Calls that follow one another closely are served back to back, yet a
+// page that never stops calling does not hold the shell's main loop. Each
+// request served here puts the next one on the socket at once, so the
+// shell always finds another; the main loop must still come round (a
+// timer of no delay runs each time it does) while they are served.
+class ChainingDelegate : public ExtensionServer::Delegate {
+ public:
+  Frame OnExtensionRequest(const Frame&) override {
+    // The page's side drops the answers so far and asks again.
+    char answers[4096];
+    while (::recv(peerFd, answers, sizeof answers, MSG_DONTWAIT) > 0) {
+    }
+    if (++served < kChain) SendRaw(peerFd, next);
+    else if (ticksAtEnd < 0) ticksAtEnd = ticks;
+    return Answer(channel::kReplyValue, {Value::Int(served)});
+  }
+  void OnExtensionEvent(const Frame&) override {}
+  static constexpr int kChain = 6000;
+  int peerFd = -1;
+  std::string next;
+  int served = 0;
+  int ticks = 0;
+  int ticksAtEnd = -1;
+};
+
+TEST(ExtensionServer, APageThatNeverStopsCallingLeavesTheMainLoopItsTurns) {
+  ChainingDelegate delegate;
+  ExtensionServer server(&delegate);
+  ASSERT_TRUE(server.Start());
+  Channel peer(channel::ConnectUnix(server.SocketPath()));
+  delegate.peerFd = peer.Fd();
+  delegate.next = channel::EncodeFrame(Frame{channel::FrameKind::kRequest, 1, channel::kGet, {Value::String("piqnwg")}});
+  guint turns = g_timeout_add(0, [](gpointer d) -> gboolean {
+    ++static_cast<ChainingDelegate*>(d)->ticks;
+    return G_SOURCE_CONTINUE;
+  }, &delegate);
+  peer.SendEvent(channel::kHello, {Value::String(server.Token()), Value::Int(4242)});
+  Spin(20);
+  const int ticksBefore = delegate.ticks;
+  SendRaw(peer.Fd(), delegate.next);
+  for (int i = 0; i < 100000 && delegate.ticksAtEnd < 0; ++i) g_main_context_iteration(nullptr, FALSE);
+  g_source_remove(turns);
+  ASSERT_EQ(delegate.served, ChainingDelegate::kChain);
+  EXPECT_GE(delegate.ticksAtEnd - ticksBefore, 2) << "turns of the main loop while the calls went on";
+}
+
 }  // namespace
