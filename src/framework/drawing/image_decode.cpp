@@ -137,8 +137,13 @@ struct PngPrefetch {
 
 struct PngPrefetches {
   ~PngPrefetches() {
-    for (PngPrefetch& untaken : pending)
-      if (cairo_surface_t* surface = untaken.result.get()) cairo_surface_destroy(surface);
+    for (PngPrefetch& untaken : pending) {
+      try {
+        if (cairo_surface_t* surface = untaken.result.get()) cairo_surface_destroy(surface);
+      } catch (...) {
+        // A decode that ran out of memory left nothing to release.
+      }
+    }
   }
   std::mutex lock;
   std::list<PngPrefetch> pending;
