@@ -3,7 +3,6 @@
 #include "browser/dispatch_names.h"
 #include "framework/core/text.h"
 
-
 namespace {
 
 HRESULT TextResult(const std::wstring& text, VARIANT* result) {

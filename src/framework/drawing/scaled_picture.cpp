@@ -19,6 +19,11 @@ cairo_surface_t* DecodeEither(HRSRC scaled, int scale, const void* data, size_t 
   return data ? decode(data, size) : nullptr;
 }
 
+// The version of the bytes made for `scale`; none at scale 1.
+HRSRC ScaledVersionOfBytes(const void* data, size_t size, int scale) {
+  return scale > 1 ? FindScaledVersionOfBytes(data, size, scale) : nullptr;
+}
+
 }  // namespace
 
 cairo_surface_t* DecodeResourceAtDisplayScale(HMODULE module, LPCWSTR name, LPCWSTR type, PictureDecoder decode) {
@@ -31,8 +36,7 @@ cairo_surface_t* DecodeResourceAtDisplayScale(HMODULE module, LPCWSTR name, LPCW
 }
 
 void BytesAtDisplayScale(const void*& data, size_t& size) {
-  const int scale = DisplayScale();
-  HRSRC scaled = scale > 1 ? FindScaledVersionOfBytes(data, size, scale) : nullptr;
+  HRSRC scaled = ScaledVersionOfBytes(data, size, DisplayScale());
   if (!scaled) return;
   data = LockResource(LoadResource(nullptr, scaled));
   size = SizeofResource(nullptr, scaled);
@@ -40,6 +44,5 @@ void BytesAtDisplayScale(const void*& data, size_t& size) {
 
 cairo_surface_t* DecodeBytesAtDisplayScale(const void* data, size_t size, PictureDecoder decode) {
   const int scale = DisplayScale();
-  HRSRC scaled = scale > 1 ? FindScaledVersionOfBytes(data, size, scale) : nullptr;
-  return DecodeEither(scaled, scale, data, size, decode);
+  return DecodeEither(ScaledVersionOfBytes(data, size, scale), scale, data, size, decode);
 }

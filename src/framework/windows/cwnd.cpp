@@ -24,7 +24,6 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 
 CWnd* CWnd::FromHandle(HWND hWnd) { return FromHandlePermanent(hWnd); }
 
-
 HWND CreateFrameworkWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                            HWND parent, UINT id) {
   CWnd* object = new CWnd;
