@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
 
   PrepareWebKitEnvironment();  // before any thread reads the environment
   RegisterApplicationResources();
-  CLoginDlg::PrefetchBackground();
-  if (!GtkBackend::Install("quorin-login")) {
+  // The background decodes while the theme loads.
+  if (!GtkBackend::Install("quorin-login", &CLoginDlg::PrefetchBackground)) {
     std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");
     return 1;
   }

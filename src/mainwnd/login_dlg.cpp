@@ -13,7 +13,7 @@ constexpr UINT kPanelTemplate = 132;
 }  // namespace
 
 CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiveDlg(nullptr) {
-  // At the display's scale, in case it differs from the one known before.
+  // Unless it was started ahead already (then this finds it pending).
   PrefetchBackground();
   m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(kIconId), RT_GROUP_ICON), MAKEINTRESOURCEW(kIconId));
 }
@@ -21,7 +21,7 @@ CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiv
 CLoginDlg::~CLoginDlg() = default;
 
 // The background is the largest picture to decode; it decodes while the
-// toolkit starts and the windows and the panel are made.
+// theme loads and the windows and the panel are made.
 void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture); }  // m_background releases its picture
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }

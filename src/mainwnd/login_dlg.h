@@ -14,8 +14,8 @@ class CLoginDlg : public CDialogEx, public PanelOwner {
   CLoginDlg();
   ~CLoginDlg() override;
 
-  // Starts decoding the background ahead, at the display scale known so
-  // far, so that the decoding overlaps the toolkit's start.
+  // Starts decoding the background ahead, at the display's scale, so that
+  // the decoding overlaps the theme's loading and the windows' making.
   static void PrefetchBackground();
 
   HICON m_hIcon;

@@ -66,23 +66,24 @@ GtkBackend::~GtkBackend() {
   }
 }
 
-GtkBackend* GtkBackend::Install(const char* programName) {
+GtkBackend* GtkBackend::Install(const char* programName, void (*alongsideTheme)()) {
   if (programName) g_set_prgname(programName);
   // Two windows that keep each other in place need absolute positions,
   // which only X11 gives (through XWayland under a Wayland session).
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
-  // The first dialog measures its font, and the first window loads the
-  // theme. Asking for the font map now starts the font configuration's
-  // loading on a thread of its own, while the theme loads here.
-  pango_cairo_font_map_get_default();
-  gtk_settings_get_default();
   // GTK's start-up capitalises the class; windows read it when realised.
   if (programName) gdk_set_program_class(programName);
   auto backend = std::make_unique<GtkBackend>();
   GtkBackend* installed = backend.get();
   SetBackend(std::move(backend));
+  if (alongsideTheme) alongsideTheme();
+  // The first dialog measures its font, and the first window loads the
+  // theme. Asking for the font map now starts the font configuration's
+  // loading on a thread of its own, while the theme loads here.
+  pango_cairo_font_map_get_default();
+  gtk_settings_get_default();
   return installed;
 }
 

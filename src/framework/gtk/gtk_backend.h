@@ -24,7 +24,11 @@ class GtkBackend : public Backend {
   // programName, when given, names the program to the desktop: the
   // windows' WM_CLASS (both parts), which task bars match against the
   // desktop entry's StartupWMClass.
-  static GtkBackend* Install(const char* programName = nullptr);
+  // alongsideTheme, when given, runs once the backend is current and before
+  // the theme loads (tens of milliseconds on the main thread): the place to
+  // start work for other threads that needs the display's scale, and that
+  // would slow the toolkit's own start if begun before it.
+  static GtkBackend* Install(const char* programName = nullptr, void (*alongsideTheme)() = nullptr);
 
   const char* Name() const override { return "gtk"; }
   void WaitForEvents(int timeoutMs) override;
