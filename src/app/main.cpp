@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
 
   PrepareWebKitEnvironment();  // before any thread reads the environment
   RegisterApplicationResources();
-  // The background decodes while the theme loads.
-  if (!GtkBackend::Install("quorin-login", &CLoginDlg::PrefetchBackground)) {
+  if (!GtkBackend::Install("quorin-login", &CLoginDlg::PrepareAhead)) {
     std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include "framework/core/app.h"
 #include "framework/core/resources.h"
+#include "framework/windows/dialog_template.h"
 #include "launch/app_state.h"
 #include "launch/imp_idispatch.h"
 #include "panel/login_active_dlg.h"
@@ -22,7 +23,13 @@ CLoginDlg::~CLoginDlg() = default;
 
 // The background is the largest picture to decode; it decodes while the
 // theme loads and the windows and the panel are made.
-void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture); }  // m_background releases its picture
+void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture); }
+
+void CLoginDlg::PrepareAhead() {
+  PrefetchBackground();
+  MeasureDialogFontAhead(IDD);
+  MeasureDialogFontAhead(kPanelTemplate);
+}
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
 

@@ -14,9 +14,11 @@ class CLoginDlg : public CDialogEx, public PanelOwner {
   CLoginDlg();
   ~CLoginDlg() override;
 
-  // Starts decoding the background ahead, at the display's scale, so that
-  // the decoding overlaps the theme's loading and the windows' making.
-  static void PrefetchBackground();
+  // Starts, on threads of their own, what the first showing needs most:
+  // the background's decoding at the display's scale and the measurement
+  // of the main window's and the panel's fonts. Both then overlap the
+  // theme's loading and the windows' making.
+  static void PrepareAhead();
 
   HICON m_hIcon;
   BOOL m_bMainLeads;
@@ -29,6 +31,7 @@ class CLoginDlg : public CDialogEx, public PanelOwner {
   BOOL& MainLeads() override { return m_bMainLeads; }
 
  protected:
+  static void PrefetchBackground();
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override {}

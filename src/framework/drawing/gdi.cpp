@@ -100,18 +100,26 @@ std::string FamilyFor(const std::wstring& face) {
   return "DejaVu Sans,Sans";
 }
 
-PangoLayout* MakeLayout(cairo_t* cr, HFONT font, const wchar_t* text, int length) {
+// Any thread may lay text out this way: pango's default font map is the
+// calling thread's own.
+PangoLayout* MakeLayoutInFont(cairo_t* cr, const std::wstring& face, int pixelHeight, LONG weight,
+                              const wchar_t* text, int length) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  GdiObject* f = ObjectOf(font);
   PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, FamilyFor(f ? f->face : L"MS Shell Dlg").c_str());
-  pango_font_description_set_absolute_size(desc, (f && f->pixelHeight > 0 ? f->pixelHeight : 12) * PANGO_SCALE);
-  pango_font_description_set_weight(desc, f && f->weight >= FW_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_family(desc, FamilyFor(face).c_str());
+  pango_font_description_set_absolute_size(desc, (pixelHeight > 0 ? pixelHeight : 12) * PANGO_SCALE);
+  pango_font_description_set_weight(desc, weight >= FW_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   std::string utf8 = NarrowText(text, static_cast<size_t>(length < 0 ? wcslen(text) : length));
   pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
   return layout;
+}
+
+PangoLayout* MakeLayout(cairo_t* cr, HFONT font, const wchar_t* text, int length) {
+  GdiObject* f = ObjectOf(font);
+  return f ? MakeLayoutInFont(cr, f->face, f->pixelHeight, f->weight, text, length)
+           : MakeLayoutInFont(cr, L"MS Shell Dlg", 12, FW_NORMAL, text, length);
 }
 
 // Loaded icons are shared and live as long as the process; the cache is
@@ -369,6 +377,18 @@ COLORREF SetTextColor(HDC hDC, COLORREF color) {
   COLORREF previous = d->textColor;
   d->textColor = color;
   return previous;
+}
+
+SIZE TextLineSize(const std::wstring& face, int pixelHeight, LONG weight, const wchar_t* text, int length) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  PangoLayout* layout = MakeLayoutInFont(cr, face, pixelHeight, weight, text, length);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return SIZE{width, height};
 }
 
 int DrawTextW(HDC hDC, const wchar_t* text, int length, RECT* rect, UINT format) {

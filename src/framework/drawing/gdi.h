@@ -72,6 +72,10 @@ int GetSystemMetrics(int index);
 // fontconfig families ("MS Shell Dlg" and "Arial" to a sans face, "宋体" to
 // a CJK face).
 HFONT CreateFontForFace(const wchar_t* face, int pixelHeight, LONG weight);
+// The size of one line of text in such a font, as DrawTextW measures it
+// with DT_SINGLELINE | DT_CALCRECT. It uses no device context or object,
+// so any thread may ask.
+SIZE TextLineSize(const std::wstring& face, int pixelHeight, LONG weight, const wchar_t* text, int length);
 
 // Access for the image and layered-window code: a cairo context that draws
 // where the device context draws (origin and clip set); EndDraw presents

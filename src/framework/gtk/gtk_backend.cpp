@@ -5,7 +5,6 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 
@@ -79,10 +78,7 @@ GtkBackend* GtkBackend::Install(const char* programName, void (*alongsideTheme)(
   GtkBackend* installed = backend.get();
   SetBackend(std::move(backend));
   if (alongsideTheme) alongsideTheme();
-  // The first dialog measures its font, and the first window loads the
-  // theme. Asking for the font map now starts the font configuration's
-  // loading on a thread of its own, while the theme loads here.
-  pango_cairo_font_map_get_default();
+  // The first window would load the theme; it loads now.
   gtk_settings_get_default();
   return installed;
 }

@@ -26,8 +26,9 @@ class GtkBackend : public Backend {
   // desktop entry's StartupWMClass.
   // alongsideTheme, when given, runs once the backend is current and before
   // the theme loads (tens of milliseconds on the main thread): the place to
-  // start work for other threads that needs the display's scale, and that
-  // would slow the toolkit's own start if begun before it.
+  // start work for other threads, such as loading fonts and decoding
+  // pictures at the display's scale, that would slow the toolkit's own
+  // start if begun before it.
   static GtkBackend* Install(const char* programName = nullptr, void (*alongsideTheme)() = nullptr);
 
   const char* Name() const override { return "gtk"; }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -26,31 +28,48 @@ int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
 void SetControlContainerHook(ControlContainerHook hook) { ContainerHook() = std::move(hook); }
 
-// Measured once per font: every control of every dialog asks again, and
-// each measurement lays text out.
-SIZE DialogBaseUnits(const DialogTemplate& t) {
-  const std::wstring face = t.fontName ? t.fontName : L"MS Shell Dlg";
-  const int pixels = PointsToPixels(t.pointSize ? t.pointSize : 8);
-  const int weight = t.weight ? t.weight : FW_NORMAL;
-  static std::map<std::tuple<std::wstring, int, int>, SIZE> measured;
-  auto key = std::make_tuple(face, pixels, weight);
-  auto found = measured.find(key);
-  if (found != measured.end()) return found->second;
+namespace {
 
-  HFONT font = CreateFontForFace(face.c_str(), pixels, weight);
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, font);
+using DialogFont = std::tuple<std::wstring, int, int>;  // face, pixel height, weight
+
+DialogFont FontOf(const DialogTemplate& t) {
+  return DialogFont(t.fontName ? t.fontName : L"MS Shell Dlg", PointsToPixels(t.pointSize ? t.pointSize : 8),
+                    t.weight ? t.weight : FW_NORMAL);
+}
+
+SIZE MeasureBaseUnits(const DialogFont& font) {
   static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  RECT r{0, 0, 10000, 1000};
-  DrawTextW(dc, kLetters, 52, &r, DT_SINGLELINE | 0x400 /* DT_CALCRECT */);
-  DeleteDC(dc);
-  DeleteObject(font);
-  LONG width = r.right - r.left, height = r.bottom - r.top;
-  SIZE units{static_cast<LONG>((width / 26 + 1) / 2), height};
+  SIZE text = TextLineSize(std::get<0>(font), std::get<1>(font), std::get<2>(font), kLetters, 52);
+  SIZE units{static_cast<LONG>((text.cx / 26 + 1) / 2), text.cy};
   if (units.cx <= 0) units.cx = 6;
   if (units.cy <= 0) units.cy = 13;
-  measured.emplace(std::move(key), units);
   return units;
+}
+
+// Measured once per font: every control of every dialog asks again, and
+// each measurement lays text out. A measurement asked for ahead runs on a
+// thread of its own; any other runs when first needed.
+std::shared_future<SIZE> BaseUnitsMeasurement(const DialogTemplate& t, std::launch when) {
+  static std::mutex lock;
+  static std::map<DialogFont, std::shared_future<SIZE>> measured;
+  DialogFont font = FontOf(t);
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = measured.find(font);
+  if (found != measured.end()) return found->second;
+  std::shared_future<SIZE> measurement = std::async(when, &MeasureBaseUnits, font).share();
+  measured.emplace(std::move(font), measurement);
+  return measurement;
+}
+
+}  // namespace
+
+SIZE DialogBaseUnits(const DialogTemplate& t) { return BaseUnitsMeasurement(t, std::launch::deferred).get(); }
+
+void MeasureDialogFontAhead(UINT templateId) {
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+  if (const auto* t = static_cast<const DialogTemplate*>(LockResource(LoadResource(module, found))))
+    BaseUnitsMeasurement(*t, std::launch::async);
 }
 
 RECT DialogUnitsToPixels(const DialogTemplate& t, short x, short y, short cx, short cy) {
@@ -79,8 +98,8 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, CWnd* owner) {
   DWORD style = t->style & ~WS_VISIBLE;
   if (!CreateEx(t->exStyle, L"#32770", t->caption ? t->caption : L"", style, rect, parent, 0, owner)) return FALSE;
   HWND self = m_hWnd;
-  HFONT font = CreateFontForFace(t->fontName ? t->fontName : L"MS Shell Dlg", PointsToPixels(t->pointSize ? t->pointSize : 8),
-                                 t->weight ? t->weight : FW_NORMAL);
+  const DialogFont face = FontOf(*t);
+  HFONT font = CreateFontForFace(std::get<0>(face).c_str(), std::get<1>(face), std::get<2>(face));
   ::SendMessageW(self, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   AddDestroyHook(self, [font] { DeleteObject(font); });
   HWND firstTabStop = nullptr;

@@ -34,4 +34,8 @@ struct DialogTemplate {
 // y * baseY / 8, where baseX is the font's average character width and
 // baseY its height.
 SIZE DialogBaseUnits(const DialogTemplate& t);
+// Starts measuring the font of the dialog template with that id on a
+// thread of its own, for DialogBaseUnits to take later; a template that
+// is not there is left alone.
+void MeasureDialogFontAhead(UINT templateId);
 RECT DialogUnitsToPixels(const DialogTemplate& t, short x, short y, short cx, short cy);
