@@ -139,6 +139,27 @@ std::vector<std::unique_ptr<CDC>>& TemporaryDcs() {
 
 HCURSOR g_cursor = nullptr;
 
+// A bitmap's pixels may also be what a layered window shows: the window
+// takes the bitmap's surface rather than a copy of it. Before anything may
+// draw into the bitmap again, the bitmap takes a copy of its own. False
+// when there is no memory for the copy.
+bool SurfaceOwnedAlone(GdiObject* bitmap) {
+  if (cairo_surface_get_reference_count(bitmap->surface) <= 1) return true;
+  cairo_surface_t* copy = CreateSurfaceLike(bitmap->surface);
+  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(copy);
+    return false;
+  }
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, bitmap->surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(bitmap->surface);
+  bitmap->surface = copy;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -282,7 +303,7 @@ cairo_t* DcBeginDraw(HDC hDC) {
   if (!d) return nullptr;
   if (d->kind == DcState::Memory) {
     GdiObject* b = ObjectOf(d->bitmap);
-    if (!b) return nullptr;
+    if (!b || !SurfaceOwnedAlone(b)) return nullptr;
     return cairo_create(b->surface);
   }
   HWND top = TopLevelOf(d->hwnd);
@@ -309,7 +330,7 @@ void DcEndDraw(HDC hDC, cairo_t* cr) {
 
 cairo_surface_t* BitmapSurface(HBITMAP bitmap) {
   GdiObject* o = ObjectOf(bitmap);
-  return o && o->type == GdiObject::Bitmap ? o->surface : nullptr;
+  return o && o->type == GdiObject::Bitmap && SurfaceOwnedAlone(o) ? o->surface : nullptr;
 }
 
 HBITMAP DcSelectedBitmap(HDC hDC) {

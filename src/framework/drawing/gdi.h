@@ -82,7 +82,9 @@ SIZE TextLineSize(const std::wstring& face, int pixelHeight, LONG weight, const 
 // what a window DC changed.
 cairo_t* DcBeginDraw(HDC hDC);
 void DcEndDraw(HDC hDC, cairo_t* cr);
-// The surface of a bitmap object (owned by the bitmap).
+// The surface of a bitmap object (owned by the bitmap), to read or to draw
+// into; null when it cannot be had. A layered window may show a bitmap's
+// surface itself: the bitmap then gets a copy of its own here first.
 cairo_surface_t* BitmapSurface(HBITMAP bitmap);
 // The bitmap selected into a memory device context, or null.
 HBITMAP DcSelectedBitmap(HDC hDC);

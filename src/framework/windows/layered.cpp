@@ -15,18 +15,21 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
   GetWindowRect(hWnd, &r);
   int w = psize ? psize->cx : r.right - r.left, h = psize ? psize->cy : r.bottom - r.top;
   if (w <= 0 || h <= 0) return FALSE;
-  cairo_surface_t* picture = CreateLogicalSurface(w, h, DisplayScale());
-  if (hdcSrc) {
-    cairo_surface_t* source = BitmapSurface(DcSelectedBitmap(hdcSrc));
-    if (!source) {
-      cairo_surface_destroy(picture);
-      return FALSE;
-    }
+  cairo_surface_t* source = hdcSrc ? BitmapSurface(DcSelectedBitmap(hdcSrc)) : nullptr;
+  if (hdcSrc && !source) return FALSE;
+  POINT src = pptSrc ? *pptSrc : POINT{0, 0};
+  const bool constantAlpha = (dwFlags & ULW_ALPHA) && pblend && pblend->SourceConstantAlpha != 255;
+  // A whole bitmap shown as it is, the usual case, is shown without a copy;
+  // the bitmap copies its pixels before it is drawn into again.
+  const bool wholeBitmap = source && src.x == 0 && src.y == 0 && LogicalWidth(source) == w &&
+                           LogicalHeight(source) == h && SurfaceScale(source) == DisplayScale();
+  cairo_surface_t* picture =
+      wholeBitmap && !constantAlpha ? cairo_surface_reference(source) : CreateLogicalSurface(w, h, DisplayScale());
+  if (source && picture != source) {
     cairo_t* cr = cairo_create(picture);
-    POINT src = pptSrc ? *pptSrc : POINT{0, 0};
     cairo_set_source_surface(cr, source, -src.x, -src.y);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if ((dwFlags & ULW_ALPHA) && pblend && pblend->SourceConstantAlpha != 255)
+    if (constantAlpha)
       cairo_paint_with_alpha(cr, pblend->SourceConstantAlpha / 255.0);
     else
       cairo_paint(cr);

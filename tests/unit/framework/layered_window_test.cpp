@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "framework/drawing/gdi.h"
 #include "framework/windows/window_query.h"
 #include "test_dialogs.h"
 
@@ -50,6 +51,52 @@ TEST_F(LayeredWindow, PictureIsShownPremultipliedAtItsOwnSize) {
   EXPECT_EQ(PixelAt(shown, 3, 2), 0x80800000u);
   // On a black screen, half red.
   EXPECT_EQ(backend->ScreenPixel(33, 42), 0xFF800000u);
+}
+
+void PaintOpaque(cairo_t* cr, double r, double g, double b) {
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+}
+
+// The window shows the bitmap's own pixels without copying them; what is
+// drawn into the bitmap afterwards, through its device context or into its
+// surface, must not reach the window until it is shown again.
+TEST_F(LayeredWindow, ABitmapDrawnAgainAfterItIsShownLeavesTheWindowsPictureAlone) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(kTestDialog));
+  MakeLayered(dialog.m_hWnd);
+  HDC screen = GetDC(dialog.m_hWnd);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
+  SelectObject(memory, bitmap);
+  cairo_t* cr = DcBeginDraw(memory);
+  PaintOpaque(cr, 1, 0, 0);
+  DcEndDraw(memory, cr);
+  POINT at{0, 0}, from{0, 0};
+  SIZE size{8, 4};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFFFF0000u);
+
+  cr = DcBeginDraw(memory);
+  PaintOpaque(cr, 0, 0, 1);
+  DcEndDraw(memory, cr);
+  EXPECT_EQ(PixelAt(BitmapSurface(bitmap), 1, 1), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFFFF0000u);
+
+  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  cr = cairo_create(BitmapSurface(bitmap));
+  PaintOpaque(cr, 0, 1, 0);
+  cairo_destroy(cr);
+  EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFF0000FFu);
+
+  // Gone with its device context and object, the bitmap's pixels stay on
+  // the window that shows them.
+  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  ReleaseDC(dialog.m_hWnd, screen);
+  EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFF00FF00u);
 }
 
 TEST_F(LayeredWindow, ColourKeyMakesExactlyTheKeyPixelsTransparent) {
