@@ -56,19 +56,19 @@ void PngRead(png_structp png, png_bytep out, size_t count) {
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
-// Reads the whole picture as 8-bit RGBA rows into `rgba`. Everything that
-// owns memory lives in the caller's frame, so a libpng error (a longjmp
-// back to this function) skips no destructor. Any error, a bad CRC in a
-// critical chunk included, fails the whole decode: nothing half decoded
-// is ever returned.
-bool ReadPngRgba(png_structp png, png_infop info, std::vector<unsigned char>& rgba,
-                 std::vector<png_bytep>& rows, uint32_t& width, uint32_t& height) {
+// Reads the whole picture into `surface`, made here once the size is
+// known, as premultiplied ARGB32. What owns memory (the surface, the row
+// pointers) lives in the caller's frame, so a libpng error (a longjmp back
+// to this function) skips no destructor and the caller releases it. Any
+// error, a bad CRC in a critical chunk included, fails the whole decode:
+// nothing half decoded is ever returned.
+bool ReadPngArgb(png_structp png, png_infop info, cairo_surface_t*& surface, std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
 
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, info);
-  width = png_get_image_width(png, info);
-  height = png_get_image_height(png, info);
+  const uint32_t width = png_get_image_width(png, info);
+  const uint32_t height = png_get_image_height(png, info);
   if (!SizeAcceptable(width, height)) return false;
 
   int colorType = png_get_color_type(png, info);
@@ -81,12 +81,28 @@ bool ReadPngRgba(png_structp png, png_infop info, std::vector<unsigned char>& rg
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
 
-  rgba.resize(static_cast<size_t>(width) * height * 4);
+  // The rows land straight in the surface, as R, G, B, A bytes, and are
+  // premultiplied there.
+  surface = NewArgbSurface(width, height);
+  if (!surface) return false;
+  cairo_surface_flush(surface);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
   rows.resize(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * width * 4;
+  for (uint32_t y = 0; y < height; ++y) rows[y] = pixels + y * stride;
   png_read_image(png, rows.data());
   // Reads up to IEND, so damage after the pixel data is caught as well.
   png_read_end(png, nullptr);
+
+  for (uint32_t y = 0; y < height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(rows[y]);
+    for (uint32_t x = 0; x < width; ++x) {
+      const unsigned char* in = reinterpret_cast<const unsigned char*>(row + x);
+      const uint32_t a = in[3];
+      row[x] = (a << 24) | (Premultiply(a, in[0]) << 16) | (Premultiply(a, in[1]) << 8) | Premultiply(a, in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
   return true;
 }
 
@@ -103,27 +119,14 @@ cairo_surface_t* DecodePngNow(const void* data, size_t size) {
   PngInput input{static_cast<const unsigned char*>(data), size, 0};
   png_set_read_fn(png, &input, PngRead);
 
-  std::vector<unsigned char> rgba;
+  cairo_surface_t* surface = nullptr;
   std::vector<png_bytep> rows;
-  uint32_t width = 0, height = 0;
-  bool ok = ReadPngRgba(png, info, rgba, rows, width, height);
+  bool ok = ReadPngArgb(png, info, surface, rows);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok) return nullptr;
-
-  cairo_surface_t* surface = NewArgbSurface(width, height);
-  if (!surface) return nullptr;
-  cairo_surface_flush(surface);
-  unsigned char* pixels = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  for (uint32_t y = 0; y < height; ++y) {
-    const unsigned char* in = rgba.data() + static_cast<size_t>(y) * width * 4;
-    uint32_t* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-    for (uint32_t x = 0; x < width; ++x, in += 4) {
-      uint32_t a = in[3];
-      out[x] = (a << 24) | (Premultiply(a, in[0]) << 16) | (Premultiply(a, in[1]) << 8) | Premultiply(a, in[2]);
-    }
+  if (!ok && surface) {
+    cairo_surface_destroy(surface);
+    surface = nullptr;
   }
-  cairo_surface_mark_dirty(surface);
   return surface;
 }
 
