@@ -26,6 +26,7 @@ struct GdiObject {
   int pixelHeight = 0;
   LONG weight = FW_NORMAL;
   cairo_surface_t* surface = nullptr;
+  bool blank = false;  // a bitmap nothing has drawn into yet (all pixels clear)
   bool stock = false;
   ~GdiObject() {
     if (surface) cairo_surface_destroy(surface);
@@ -139,10 +140,10 @@ std::vector<std::unique_ptr<CDC>>& TemporaryDcs() {
 
 HCURSOR g_cursor = nullptr;
 
-// A bitmap's pixels may also be what a layered window shows: the window
-// takes the bitmap's surface rather than a copy of it. Before anything may
-// draw into the bitmap again, the bitmap takes a copy of its own. False
-// when there is no memory for the copy.
+// A bitmap's pixels may also be a picture's or what a layered window
+// shows: they share one surface rather than copies of it. Before anything
+// may draw into the bitmap again, the bitmap takes a copy of its own.
+// False when there is no memory for the copy.
 bool SurfaceOwnedAlone(GdiObject* bitmap) {
   if (cairo_surface_get_reference_count(bitmap->surface) <= 1) return true;
   cairo_surface_t* copy = CreateSurfaceLike(bitmap->surface);
@@ -202,6 +203,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   o->type = GdiObject::Bitmap;
   o->surface = CreateLogicalSurface(width, height, DisplayScale());
   if (cairo_surface_status(o->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+  o->blank = true;
   return NewObject(std::move(o));
 }
 
@@ -304,6 +306,7 @@ cairo_t* DcBeginDraw(HDC hDC) {
   if (d->kind == DcState::Memory) {
     GdiObject* b = ObjectOf(d->bitmap);
     if (!b || !SurfaceOwnedAlone(b)) return nullptr;
+    b->blank = false;
     return cairo_create(b->surface);
   }
   HWND top = TopLevelOf(d->hwnd);
@@ -330,7 +333,30 @@ void DcEndDraw(HDC hDC, cairo_t* cr) {
 
 cairo_surface_t* BitmapSurface(HBITMAP bitmap) {
   GdiObject* o = ObjectOf(bitmap);
-  return o && o->type == GdiObject::Bitmap && SurfaceOwnedAlone(o) ? o->surface : nullptr;
+  if (!o || o->type != GdiObject::Bitmap || !SurfaceOwnedAlone(o)) return nullptr;
+  o->blank = false;  // the caller may draw into it
+  return o->surface;
+}
+
+cairo_surface_t* BitmapSurfaceToRead(HBITMAP bitmap) {
+  GdiObject* o = ObjectOf(bitmap);
+  return o && o->type == GdiObject::Bitmap ? o->surface : nullptr;
+}
+
+bool DcTakePicture(HDC hDC, cairo_surface_t* picture) {
+  DcState* d = DcOf(hDC);
+  GdiObject* b = d && d->kind == DcState::Memory ? ObjectOf(d->bitmap) : nullptr;
+  if (!b || b->type != GdiObject::Bitmap || !b->blank || !picture ||
+      cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
+      cairo_image_surface_get_width(picture) != cairo_image_surface_get_width(b->surface) ||
+      cairo_image_surface_get_height(picture) != cairo_image_surface_get_height(b->surface) ||
+      SurfaceScale(picture) != SurfaceScale(b->surface))
+    return false;
+  cairo_surface_destroy(b->surface);
+  b->surface = cairo_surface_reference(picture);
+  b->blank = false;
+  return true;
 }
 
 HBITMAP DcSelectedBitmap(HDC hDC) {

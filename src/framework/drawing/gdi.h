@@ -83,9 +83,18 @@ SIZE TextLineSize(const std::wstring& face, int pixelHeight, LONG weight, const 
 cairo_t* DcBeginDraw(HDC hDC);
 void DcEndDraw(HDC hDC, cairo_t* cr);
 // The surface of a bitmap object (owned by the bitmap), to read or to draw
-// into; null when it cannot be had. A layered window may show a bitmap's
-// surface itself: the bitmap then gets a copy of its own here first.
+// into; null when it cannot be had. A picture or a layered window may
+// share a bitmap's surface: the bitmap then gets a copy of its own here
+// first.
 cairo_surface_t* BitmapSurface(HBITMAP bitmap);
+// The same surface only to read from, as it is (possibly shared).
+cairo_surface_t* BitmapSurfaceToRead(HBITMAP bitmap);
+// A whole picture drawn over a bitmap that nothing has drawn into yet, of
+// the picture's size and scale, gives the picture's pixels exactly: the
+// bitmap selected into the memory device context then shares the
+// picture's (and copies them before it is drawn into again). Answers
+// whether it did; when not, nothing changed and the caller draws.
+bool DcTakePicture(HDC hDC, cairo_surface_t* picture);
 // The bitmap selected into a memory device context, or null.
 HBITMAP DcSelectedBitmap(HDC hDC);
 // The icon's picture (owned by the icon) and its creation from a surface.

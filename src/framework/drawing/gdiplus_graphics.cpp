@@ -28,6 +28,11 @@ cairo_filter_t FilterFor(const cairo_matrix_t& m, int sourceScale, int targetSca
 // clip rectangle.
 Status Composite(HDC hdc, cairo_surface_t* source, int width, int height, const cairo_matrix_t& placement,
                  const Rect* clip) {
+  // The whole picture, unmoved and unscaled, over a blank bitmap is the
+  // picture itself: shared rather than painted.
+  const bool unmoved = placement.xx == 1 && placement.yy == 1 && placement.xy == 0 && placement.yx == 0 &&
+                       placement.x0 == 0 && placement.y0 == 0;
+  if (!clip && unmoved && DcTakePicture(hdc, source)) return Ok;
   cairo_t* cr = DcBeginDraw(hdc);
   if (!cr) return InvalidParameter;
   cairo_save(cr);

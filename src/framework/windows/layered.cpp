@@ -15,7 +15,7 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
   GetWindowRect(hWnd, &r);
   int w = psize ? psize->cx : r.right - r.left, h = psize ? psize->cy : r.bottom - r.top;
   if (w <= 0 || h <= 0) return FALSE;
-  cairo_surface_t* source = hdcSrc ? BitmapSurface(DcSelectedBitmap(hdcSrc)) : nullptr;
+  cairo_surface_t* source = hdcSrc ? BitmapSurfaceToRead(DcSelectedBitmap(hdcSrc)) : nullptr;
   if (hdcSrc && !source) return FALSE;
   POINT src = pptSrc ? *pptSrc : POINT{0, 0};
   const bool constantAlpha = (dwFlags & ULW_ALPHA) && pblend && pblend->SourceConstantAlpha != 255;

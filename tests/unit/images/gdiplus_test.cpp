@@ -134,6 +134,30 @@ TEST_F(GraphicsTest, ThreePointFormCopiesThePremultipliedPixelsUnscaled) {
   EXPECT_EQ(graphics.GetLastStatus(), Ok);
 }
 
+// Over a blank bitmap of its size, a whole picture is shared rather than
+// painted; the picture must keep its pixels when the bitmap is drawn into
+// again, and that second drawing must blend as any other.
+TEST_F(GraphicsTest, AWholePictureOverABlankBitmapIsThePictureAndStaysItsOwn) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP same = CreateCompatibleBitmap(dc, 6, 16);
+  HGDIOBJ previous = SelectObject(dc, same);
+  Graphics graphics(dc);
+  Point corners[3] = {Point(0, 0), Point(6, 0), Point(0, 16)};
+  ASSERT_EQ(graphics.DrawImage(m_image.get(), corners, 3), Ok);
+  cairo_surface_t* picture = m_image->Surface();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(PixelAt(BitmapSurface(same), x, y), PixelAt(picture, x, y)) << x << "," << y;
+
+  ASSERT_EQ(graphics.DrawImage(m_image.get(), corners, 3), Ok);
+  EXPECT_EQ(PixelAt(picture, 2, 5), 0x80800000u) << "the picture is untouched";
+  // Half-transparent red over itself: alpha 128 + 128 * 127 / 255, rounded.
+  EXPECT_EQ(PixelAt(BitmapSurface(same), 2, 5), 0xC0C00000u) << "the bitmap blends the second drawing";
+  SelectObject(dc, previous);
+  DeleteObject(same);
+  DeleteDC(dc);
+  EXPECT_EQ(PixelAt(picture, 2, 5), 0x80800000u);
+}
+
 TEST_F(GraphicsTest, SourceRectangleDrawsOneFrameOverWhatIsThere) {
   struct Case {
     int frame;
