@@ -12,6 +12,23 @@ uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
   return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
 }
 
+// Paints the whole bitmap of a memory device context one colour.
+void PaintBitmap(HDC memory, double r, double g, double b, double a) {
+  cairo_t* cr = DcBeginDraw(memory);
+  cairo_set_source_rgba(cr, r, g, b, a);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  DcEndDraw(memory, cr);
+}
+
+// Shows the 8 × 4 bitmap of `memory` as the layered window's picture at `at`.
+BOOL ShowBitmap(HWND window, HDC screen, HDC memory, POINT at) {
+  POINT from{0, 0};
+  SIZE size{8, 4};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  return UpdateLayeredWindow(window, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA);
+}
+
 using LayeredWindow = HeadlessTest;
 
 TEST_F(LayeredWindow, ShowsNothingUntilItGetsALayeredCall) {
@@ -31,15 +48,8 @@ TEST_F(LayeredWindow, PictureIsShownPremultipliedAtItsOwnSize) {
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
   SelectObject(memory, bitmap);
-  cairo_t* cr = DcBeginDraw(memory);
-  cairo_set_source_rgba(cr, 1, 0, 0, 0.5);  // half-transparent red
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  DcEndDraw(memory, cr);
-  POINT at{30, 40}, from{0, 0};
-  SIZE size{8, 4};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  PaintBitmap(memory, 1, 0, 0, 0.5);  // half-transparent red
+  ASSERT_TRUE(ShowBitmap(dialog.m_hWnd, screen, memory, POINT{30, 40}));
   DeleteDC(memory);
   DeleteObject(bitmap);
   ReleaseDC(dialog.m_hWnd, screen);
@@ -53,11 +63,6 @@ TEST_F(LayeredWindow, PictureIsShownPremultipliedAtItsOwnSize) {
   EXPECT_EQ(backend->ScreenPixel(33, 42), 0xFF800000u);
 }
 
-void PaintOpaque(cairo_t* cr, double r, double g, double b) {
-  cairo_set_source_rgb(cr, r, g, b);
-  cairo_paint(cr);
-}
-
 // The window shows the bitmap's own pixels without copying them; what is
 // drawn into the bitmap afterwards, through its device context or into its
 // surface, must not reach the window until it is shown again.
@@ -69,30 +74,24 @@ TEST_F(LayeredWindow, ABitmapDrawnAgainAfterItIsShownLeavesTheWindowsPictureAlon
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
   SelectObject(memory, bitmap);
-  cairo_t* cr = DcBeginDraw(memory);
-  PaintOpaque(cr, 1, 0, 0);
-  DcEndDraw(memory, cr);
-  POINT at{0, 0}, from{0, 0};
-  SIZE size{8, 4};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  PaintBitmap(memory, 1, 0, 0, 1);
+  ASSERT_TRUE(ShowBitmap(dialog.m_hWnd, screen, memory, POINT{0, 0}));
   EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFFFF0000u);
 
-  cr = DcBeginDraw(memory);
-  PaintOpaque(cr, 0, 0, 1);
-  DcEndDraw(memory, cr);
+  PaintBitmap(memory, 0, 0, 1, 1);
   EXPECT_EQ(PixelAt(BitmapSurface(bitmap), 1, 1), 0xFF0000FFu);
   EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFFFF0000u);
 
-  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
-  cr = cairo_create(BitmapSurface(bitmap));
-  PaintOpaque(cr, 0, 1, 0);
+  ASSERT_TRUE(ShowBitmap(dialog.m_hWnd, screen, memory, POINT{0, 0}));
+  cairo_t* cr = cairo_create(BitmapSurface(bitmap));
+  cairo_set_source_rgb(cr, 0, 1, 0);
+  cairo_paint(cr);
   cairo_destroy(cr);
   EXPECT_EQ(PixelAt(PresentedSurface(dialog.m_hWnd), 1, 1), 0xFF0000FFu);
 
   // Gone with its device context and object, the bitmap's pixels stay on
   // the window that shows them.
-  ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, screen, &at, &size, memory, &from, 0, &blend, ULW_ALPHA));
+  ASSERT_TRUE(ShowBitmap(dialog.m_hWnd, screen, memory, POINT{0, 0}));
   DeleteDC(memory);
   DeleteObject(bitmap);
   ReleaseDC(dialog.m_hWnd, screen);
