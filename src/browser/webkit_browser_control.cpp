@@ -150,13 +150,16 @@ WebKitBrowserControl::~WebKitBrowserControl() {
 
 GtkWidget* WebKitBrowserControl::Widget() const { return GTK_WIDGET(m_view); }
 
-// Starting a load starts the web process, which takes a while: it is done
-// once the windows have been shown, after everything else that is ready.
+// The load starts from the main loop, never inside the caller (which may be
+// one of WebKit's own handlers), and ahead of the view's first drawing: it
+// starts the web process, the longest step before the page shows. This
+// browser is made only once the windows are on screen.
 void WebKitBrowserControl::Navigate(const std::wstring& url) {
   if (!m_view) return;
   m_pendingUrl = NarrowText(url);
   m_homeUrl = m_retryUrl = m_pendingUrl;
-  if (!m_loadSource) m_loadSource = g_idle_add_full(G_PRIORITY_LOW, &WebKitBrowserControl::StartPendingLoad, this, nullptr);
+  if (!m_loadSource)
+    m_loadSource = g_idle_add_full(G_PRIORITY_DEFAULT, &WebKitBrowserControl::StartPendingLoad, this, nullptr);
 }
 
 gboolean WebKitBrowserControl::StartPendingLoad(gpointer self) {
