@@ -61,15 +61,19 @@ std::shared_future<SIZE> BaseUnitsMeasurement(const DialogTemplate& t, std::laun
   return measurement;
 }
 
+// The template stored as the RT_DIALOG resource of that id, or null.
+const DialogTemplate* FindDialogTemplate(UINT templateId) {
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+  return static_cast<const DialogTemplate*>(LockResource(LoadResource(module, found)));
+}
+
 }  // namespace
 
 SIZE DialogBaseUnits(const DialogTemplate& t) { return BaseUnitsMeasurement(t, std::launch::deferred).get(); }
 
 void MeasureDialogFontAhead(UINT templateId) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  if (const auto* t = static_cast<const DialogTemplate*>(LockResource(LoadResource(module, found))))
-    BaseUnitsMeasurement(*t, std::launch::async);
+  if (const DialogTemplate* t = FindDialogTemplate(templateId)) BaseUnitsMeasurement(*t, std::launch::async);
 }
 
 RECT DialogUnitsToPixels(const DialogTemplate& t, short x, short y, short cx, short cy) {
@@ -89,9 +93,7 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, CWnd* owner) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-  const auto* t = static_cast<const DialogTemplate*>(LockResource(LoadResource(module, found)));
+  const DialogTemplate* t = FindDialogTemplate(templateId);
   if (!t) return FALSE;
   m_nIDHelp = templateId;
   RECT rect = DialogUnitsToPixels(*t, t->x, t->y, t->cx, t->cy);
