@@ -44,6 +44,7 @@ std::string LauncherCommandLine(const std::string& appDirectory, const wchar_t* 
 
 // Starts the launcher in appDirectory with args; shows the start-failure
 // box when it could not be started; posts the quit request (16) either way.
+// Once the launcher is started the shell runs on at the lowest priority.
 // The program executed is the launcher path itself, whatever the command
 // line's text would name (a quote in the directory name cannot pick
 // another program).

@@ -1,6 +1,6 @@
 // Stand-in for the game launcher. Writes how it was started — the file
 // executed, its argv (argv[0] included), working directory, the QUORIN_COMMAND_LINE variable,
-// its pid, parent pid, session id, open descriptors and environment — as one JSON object to the file named
+// its pid, parent pid, session id, priority, open descriptors and environment — as one JSON object to the file named
 // by QUORIN_TEST_LAUNCHER_RECORD, then exits 0. The file appears whole
 // (written beside it, then renamed), so a reader polling for it never sees
 // half a record.
@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   json += ",\"pid\":" + std::to_string(getpid());
   json += ",\"ppid\":" + std::to_string(getppid());
   json += ",\"sid\":" + std::to_string(getsid(0));
+  json += ",\"nice\":" + std::to_string(getpriority(PRIO_PROCESS, 0));
   json += ",\"fds\":" + OpenDescriptors();
   json += ",\"env\":[";
   for (char** e = environ; e && *e; ++e) json += (e == environ ? "" : ",") + JsonString(*e);

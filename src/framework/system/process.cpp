@@ -2,10 +2,12 @@
 
 #include "framework/system/launcher_environment.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +202,22 @@ int StartDetachedProcess(const ProcessStart& start) {
     }
   }).detach();
   return 0;
+}
+
+void LowerOwnPriority() {
+  // A priority belongs to each thread; the process's threads are listed
+  // under /proc/self/task. Lowering one's own priority is always allowed.
+  constexpr int kLowest = 19;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) {
+    setpriority(PRIO_PROCESS, 0, kLowest);
+    return;
+  }
+  while (const dirent* entry = readdir(tasks)) {
+    const int thread = std::atoi(entry->d_name);
+    if (thread > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(thread), kLowest);
+  }
+  closedir(tasks);
 }
 
 UINT WinExec(LPCSTR commandLine, UINT cmdShow) {

@@ -36,6 +36,13 @@ struct ProcessStart {
 // failed exec included).
 int StartDetachedProcess(const ProcessStart& start);
 
+// Lowers every thread of this process to the lowest scheduling priority
+// (threads made later inherit it). For a process's last moments after it
+// has started the program that takes over from it: what it still does
+// (its teardown, its windows') then takes no processor from that
+// program's start. Programs started earlier keep their own priority.
+void LowerOwnPriority();
+
 // The platform's start of a program from a command line. The program is the
 // one CommandLineProgram names; its argv is SplitCommandLine of the whole
 // line; the whole line is also handed over in the environment variable

@@ -3,13 +3,18 @@
 // with. No value on the command line may run anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "framework/headless/headless_backend.h"
 #include "framework/system/helper_directory.h"
@@ -118,6 +123,32 @@ TEST_F(LauncherStartTest, LauncherInheritsOnlyStandardDescriptors) {
   close(leaked);
   ASSERT_TRUE(record.isObject());
   for (const Json::Value& fd : record["fds"]) EXPECT_LE(fd.asInt(), 2);
+}
+
+// The launcher starts at the shell's priority; the shell, which only quits
+// from then on, drops to the lowest, every thread of it.
+TEST_F(LauncherStartTest, TheLauncherKeepsThePriorityTheShellGivesUp) {
+  InstallTestLauncher();
+  std::promise<pid_t> threadId;
+  std::promise<void> done;
+  std::thread other([&] {
+    threadId.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+    done.get_future().wait();
+  });
+  const pid_t otherId = threadId.get_future().get();
+  errno = 0;
+  const int before = getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+
+  Json::Value record = Start(" ,id^1");
+  const int shellAfter = getpriority(PRIO_PROCESS, 0);
+  const int otherAfter = getpriority(PRIO_PROCESS, static_cast<id_t>(otherId));
+  done.set_value();
+  other.join();
+  ASSERT_TRUE(record.isObject());
+  EXPECT_EQ(record["nice"].asInt(), before);
+  EXPECT_EQ(shellAfter, 19);
+  EXPECT_EQ(otherAfter, 19);
 }
 
 TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
