@@ -1,12 +1,14 @@
 #include "browser/web_sandbox.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <sstream>
 
 #include "framework/core/log.h"
 
@@ -71,12 +73,87 @@ std::string TryBubblewrap() {
   return why;
 }
 
+std::string RememberedTrial(const std::string& memoPath, const std::string& key,
+                            const std::function<std::string()>& trial) {
+  const bool remembering = !memoPath.empty() && !key.empty();
+  if (remembering) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    bool same = g_file_get_contents(memoPath.c_str(), &text, &length, nullptr) && key == std::string(text, length);
+    g_free(text);
+    if (same) return {};
+  }
+  std::string failure = trial();
+  if (!remembering) return failure;
+  if (!failure.empty()) {
+    ::unlink(memoPath.c_str());
+    return failure;
+  }
+  // Written whole beside it, then renamed over it: a start reading it
+  // meanwhile sees the old memo or the new one.
+  gchar* directory = g_path_get_dirname(memoPath.c_str());
+  g_mkdir_with_parents(directory, 0700);
+  g_free(directory);
+  g_file_set_contents_full(memoPath.c_str(), key.data(), static_cast<gssize>(key.size()),
+                           G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+  return failure;
+}
+
 namespace {
+
+// In the user's runtime directory, which lasts no longer than the boot (GLib
+// answers the cache directory where there is none).
+std::string TrialMemoPath() {
+  gchar* path = g_build_filename(g_get_user_runtime_dir(), "quorin-login", "web-sandbox-trial", nullptr);
+  std::string result = path;
+  g_free(path);
+  return result;
+}
+
+// A small file's text, or "-" when it cannot be read.
+std::string FileText(const char* path) {
+  gchar* text = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return "-";
+  std::string result = g_strstrip(text);
+  g_free(text);
+  return result;
+}
+
+// Everything bwrap's success here depends on that may change without the
+// shell knowing: the boot; the bwrap installed; the namespaces this process
+// runs in (a container sharing the user's directories has others); the
+// system-call filters on it; who runs it; and the kernel's settings for
+// user namespaces. Empty when the boot cannot be read.
+std::string TrialMemoKey() {
+  std::string boot = FileText("/proc/sys/kernel/random/boot_id");
+  if (boot == "-") return {};
+  std::string key = "bwrap works\nboot " + boot + "\n";
+  struct stat info;
+  if (::stat(kBubblewrapPath, &info) != 0) return {};
+  key += "bwrap " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
+         std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + "\n";
+  for (const char* kind : {"user", "mnt", "pid", "net", "uts"}) {
+    char target[128] = "-";
+    std::string link = std::string("/proc/self/ns/") + kind;
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    target[n > 0 ? n : 1] = '\0';
+    key += std::string(target) + "\n";
+  }
+  std::istringstream status(FileText("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Seccomp", 0) == 0 || line.rfind("NoNewPrivs", 0) == 0) key += line + "\n";
+  key += "uid " + std::to_string(::getuid()) + " " + std::to_string(::geteuid()) + "\n";
+  for (const char* setting : {"/proc/sys/user/max_user_namespaces", "/proc/sys/kernel/unprivileged_userns_clone",
+                              "/proc/sys/kernel/apparmor_restrict_unprivileged_userns"})
+    key += std::string(setting) + " " + FileText(setting) + "\n";
+  return key;
+}
 
 WebSandboxDecision DecideForThisProcess() {
   WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
                                              [](const char* path) { return ::access(path, X_OK) == 0; },
-                                             &TryBubblewrap);
+                                             [] { return RememberedTrial(TrialMemoPath(), TrialMemoKey(), &TryBubblewrap); });
   if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
   return made;
 }
@@ -94,6 +171,8 @@ void StartDeciding() {
 }  // namespace
 
 void DecideWebSandboxInBackground() { StartDeciding(); }
+
+void ForgetWebSandboxTrial() { ::unlink(TrialMemoPath().c_str()); }
 
 const WebSandboxDecision& WebSandbox() {
   StartDeciding();

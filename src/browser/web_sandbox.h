@@ -3,7 +3,8 @@
 // cannot start here (no user namespaces in a container, bwrap missing):
 // WebKit itself would only see its web process die, so the sandbox is
 // tried once with the namespaces and mounts WebKit asks for before it is
-// enabled.
+// enabled; a trial that worked holds for the rest of the boot while
+// nothing it depends on changes (RememberedTrial).
 #pragma once
 
 #include <functional>
@@ -29,6 +30,21 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
 // sandbox is reported once in the log. Waits for a decision begun in the
 // background.
 const WebSandboxDecision& WebSandbox();
+
+// A trial that worked is remembered in the file at memoPath, under key
+// (the boot, the bwrap installed, this process's namespaces, filters and
+// user, the kernel's user-namespace settings), so that later starts under
+// the same key need not run it again: it costs tens of milliseconds of the
+// page's start. Otherwise runs trial, remembers a success and forgets
+// on a failure. An empty path or key remembers nothing. A remembered trial
+// can only turn the sandbox on, never off.
+std::string RememberedTrial(const std::string& memoPath, const std::string& key,
+                            const std::function<std::string()>& trial);
+
+// Forgets this user's remembered trial. For when the sandboxed page's
+// process ended before it ever ran a page, as it does when bwrap cannot
+// make the sandbox after all: the next start tries again.
+void ForgetWebSandboxTrial();
 
 // Begins the decision on a thread of its own, so that the trial's run of
 // bwrap (tens of milliseconds) overlaps the loading of the browser.

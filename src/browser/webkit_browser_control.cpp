@@ -453,6 +453,9 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
   control->SetCurrentDocument(nullptr);
   control->m_retryUrl = control->m_homeUrl;
   control->m_failedUrl.clear();
+  // A sandboxed process that never reached its page is what a sandbox
+  // bwrap could not make looks like: the next start tries bwrap again.
+  if (WebSandbox().enabled && !control->m_server.EverConnected()) ForgetWebSandboxTrial();
   bool reload = control->m_schedule.OnProcessEnded();
   LogWarning(LogDomain::kBrowser, "the page's process ended (%s); %s", TerminationText(reason),
              reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");

@@ -4,6 +4,8 @@ where the sandbox cannot start, or QUORIN_WEB_SANDBOX=0 turns it off, the
 page still shows, unsandboxed, and stderr says why once."""
 
 import os
+import shutil
+import tempfile
 import unittest
 
 from desktop import descendants, forbid_namespaces, wait_until
@@ -58,6 +60,28 @@ class WebSandbox(ShellTestCase):
                 self.assertEqual(len(lines), 1, self.shell.output())
                 self.assertIn(reason, lines[0])
                 self.doCleanups()
+
+    def test_a_trial_that_worked_holds_only_where_it_was_made(self):
+        # One runtime directory for both starts, as one login session has.
+        runtime = tempfile.mkdtemp(prefix="quorin-runtime-")
+        memo = os.path.join(runtime, "quorin-login", "web-sandbox-trial")
+        try:
+            self.start(extra_env={"XDG_RUNTIME_DIR": runtime})
+            web = self.web_process()
+            self.assertNotEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
+            wait_until(lambda: os.path.exists(memo), what="the trial remembered")
+            self.assertEqual(os.stat(memo).st_mode & 0o777, 0o600)
+            self.doCleanups()
+            # Where namespaces are forbidden, what worked elsewhere does not
+            # count: bwrap is tried, fails and the page runs unsandboxed.
+            self.start(extra_env={"XDG_RUNTIME_DIR": runtime}, preexec_fn=forbid_namespaces)
+            web = self.web_process()
+            self.assertEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
+            self.log_in_by_page()
+            self.assertIn(UNSANDBOXED + "bwrap cannot make the sandbox here", self.shell.output())
+            self.assertFalse(os.path.exists(memo))
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

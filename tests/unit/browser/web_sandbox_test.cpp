@@ -1,8 +1,14 @@
 // The sandbox decision: on unless turned off, a program is missing or the
 // trial run of bwrap fails, each with its reason.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "browser/web_sandbox.h"
@@ -46,6 +52,65 @@ TEST(WebSandbox, DecisionTable) {
       EXPECT_EQ(d.why, "");
     }
   }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A successful trial is remembered under its key (the boot, the bwrap) and
+// not run again while the key holds; a failure is never remembered.
+TEST(WebSandbox, ASuccessfulTrialIsRememberedForItsKeyOnly) {
+  char dirTemplate[] = "/tmp/quorin-sandbox-memo-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string memo = dir + "/quorin-login/web-sandbox-trial";
+  int runs = 0;
+  std::string answer;
+  auto trial = [&] {
+    ++runs;
+    return answer;
+  };
+  const struct {
+    const char* step;
+    std::string key;
+    std::string trialAnswer;
+    bool runsTrial;
+    std::string memoAfter;  // "" when there is none
+  } steps[] = {
+      {"nothing remembered", "boot a\n", "", true, "boot a\n"},
+      {"same boot", "boot a\n", "bwrap: would fail now", false, "boot a\n"},
+      {"another boot", "boot b\n", "", true, "boot b\n"},
+      {"a failure forgets", "boot c\n", "bwrap: Creating new namespace failed", true, ""},
+      {"and is not remembered", "boot c\n", "bwrap: Creating new namespace failed", true, ""},
+      {"no key remembers nothing", "", "", true, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    runs = 0;
+    answer = step.trialAnswer;
+    std::string result = RememberedTrial(memo, step.key, trial);
+    EXPECT_EQ(runs, step.runsTrial ? 1 : 0);
+    EXPECT_EQ(result, step.runsTrial ? step.trialAnswer : "");
+    EXPECT_EQ(ReadAll(memo), step.memoAfter);
+    struct stat info;
+    if (!step.memoAfter.empty()) {
+      ASSERT_EQ(stat(memo.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+  }
+  // Where the memo cannot be written, the trial still decides.
+  const std::string blocked = dir + "/file";
+  std::ofstream(blocked) << "x";
+  answer = "";
+  runs = 0;
+  EXPECT_EQ(RememberedTrial(blocked + "/memo", "boot a\n", trial), "");
+  EXPECT_EQ(RememberedTrial(blocked + "/memo", "boot a\n", trial), "");
+  EXPECT_EQ(runs, 2);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
