@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/drawing/image_surface.h"
 #include "framework/windows/backend.h"
 
 int DisplayScale() {
@@ -13,13 +14,13 @@ int DisplayScale() {
 }
 
 cairo_surface_t* CreateLogicalSurface(int width, int height, int scale) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+  cairo_surface_t* surface = CreateImageSurface(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
   if (scale != 1) cairo_surface_set_device_scale(surface, scale, scale);
   return surface;
 }
 
 cairo_surface_t* CreateSurfaceLike(cairo_surface_t* model) {
-  cairo_surface_t* surface = cairo_image_surface_create(
+  cairo_surface_t* surface = CreateImageSurface(
       CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(model), cairo_image_surface_get_height(model));
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(model, &sx, &sy);

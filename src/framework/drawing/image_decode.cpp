@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/drawing/image_surface.h"
+
 namespace {
 
 // Pictures larger than this are refused rather than allocated: no picture
@@ -30,7 +32,7 @@ inline uint32_t Premultiply(uint32_t alpha, uint32_t channel) {
 
 cairo_surface_t* NewArgbSurface(uint32_t width, uint32_t height) {
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+      CreateImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/drawing/image_surface.h"
+
 namespace {
 
 struct Run {
@@ -132,7 +134,7 @@ cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* copy = CreateImageSurface(CAIRO_FORMAT_RGB24, width, height);
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(surface, &sx, &sy);
   cairo_surface_set_device_scale(copy, sx, sy);
