@@ -149,7 +149,6 @@ void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::
       return;
     }
     peer->verified = true;
-    m_everConnected = true;
     // The id the process gives is that of its own namespace when sandboxed.
     int seen = channel::PeerProcessId(peer->link->Fd());
     peer->pid = seen > 0 ? seen : static_cast<int>(frame.args[1].integer);

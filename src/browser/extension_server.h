@@ -41,8 +41,6 @@ class ExtensionServer {
 
   // Process ids of the web processes connected now.
   std::vector<int> PeerProcessIds() const;
-  // Whether any web process has ever presented the token.
-  bool EverConnected() const { return m_everConnected; }
 
  private:
   struct Peer;
@@ -60,7 +58,6 @@ class ExtensionServer {
   int m_listenFd = -1;
   unsigned m_listenSource = 0;
   std::vector<std::shared_ptr<Peer>> m_peers;
-  bool m_everConnected = false;
   // Cleared on destruction: a handler may destroy the server (through the
   // browser that owns it) while the server's frame loop is on the stack.
   std::shared_ptr<bool> m_alive;

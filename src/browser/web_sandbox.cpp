@@ -73,30 +73,29 @@ std::string TryBubblewrap() {
   return why;
 }
 
-std::string RememberedTrial(const std::string& memoPath, const std::string& key,
-                            const std::function<std::string()>& trial) {
-  const bool remembering = !memoPath.empty() && !key.empty();
-  if (remembering) {
+std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
+                        const std::function<std::string()>& trial) {
+  if (!memoPath.empty() && !key.empty()) {
     gchar* text = nullptr;
     gsize length = 0;
     bool same = g_file_get_contents(memoPath.c_str(), &text, &length, nullptr) && key == std::string(text, length);
     g_free(text);
+    // Taken, whatever it held: only a page's process that runs puts it back.
+    ::unlink(memoPath.c_str());
     if (same) return {};
   }
-  std::string failure = trial();
-  if (!remembering) return failure;
-  if (!failure.empty()) {
-    ::unlink(memoPath.c_str());
-    return failure;
-  }
+  return trial();
+}
+
+void WriteTrialMemo(const std::string& memoPath, const std::string& key) {
+  if (memoPath.empty() || key.empty()) return;
   // Written whole beside it, then renamed over it: a start reading it
-  // meanwhile sees the old memo or the new one.
+  // meanwhile sees no memo or the whole one.
   gchar* directory = g_path_get_dirname(memoPath.c_str());
   g_mkdir_with_parents(directory, 0700);
   g_free(directory);
   g_file_set_contents_full(memoPath.c_str(), key.data(), static_cast<gssize>(key.size()),
                            G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
-  return failure;
 }
 
 namespace {
@@ -150,10 +149,18 @@ std::string TrialMemoKey() {
   return key;
 }
 
+// The key the decision was made under, for remembering it once the page's
+// process ran in the sandbox.
+std::string& DecisionKey() {
+  static std::string key;
+  return key;
+}
+
 WebSandboxDecision DecideForThisProcess() {
+  DecisionKey() = TrialMemoKey();
   WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
                                              [](const char* path) { return ::access(path, X_OK) == 0; },
-                                             [] { return RememberedTrial(TrialMemoPath(), TrialMemoKey(), &TryBubblewrap); });
+                                             [] { return TrialOrMemo(TrialMemoPath(), DecisionKey(), &TryBubblewrap); });
   if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
   return made;
 }
@@ -172,7 +179,9 @@ void StartDeciding() {
 
 void DecideWebSandboxInBackground() { StartDeciding(); }
 
-void ForgetWebSandboxTrial() { ::unlink(TrialMemoPath().c_str()); }
+void RememberWebSandboxWorks() {
+  if (WebSandbox().enabled) WriteTrialMemo(TrialMemoPath(), DecisionKey());
+}
 
 const WebSandboxDecision& WebSandbox() {
   StartDeciding();

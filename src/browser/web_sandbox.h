@@ -3,8 +3,8 @@
 // cannot start here (no user namespaces in a container, bwrap missing):
 // WebKit itself would only see its web process die, so the sandbox is
 // tried once with the namespaces and mounts WebKit asks for before it is
-// enabled; a trial that worked holds for the rest of the boot while
-// nothing it depends on changes (RememberedTrial).
+// enabled; a sandbox that worked holds for the rest of the boot while
+// nothing it depends on changes (TrialOrMemo).
 #pragma once
 
 #include <functional>
@@ -31,20 +31,24 @@ WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)
 // background.
 const WebSandboxDecision& WebSandbox();
 
-// A trial that worked is remembered in the file at memoPath, under key
+// A sandbox that worked is remembered in the file at memoPath under key
 // (the boot, the bwrap installed, this process's namespaces, filters and
 // user, the kernel's user-namespace settings), so that later starts under
-// the same key need not run it again: it costs tens of milliseconds of the
-// page's start. Otherwise runs trial, remembers a success and forgets
-// on a failure. An empty path or key remembers nothing. A remembered trial
-// can only turn the sandbox on, never off.
-std::string RememberedTrial(const std::string& memoPath, const std::string& key,
-                            const std::function<std::string()>& trial);
+// the same key need not try bwrap first: the trial costs tens of
+// milliseconds of the page's start. The memo is taken away as it is read,
+// whatever it holds, and written again (WriteTrialMemo) only once a
+// sandboxed page's process has run: a start that dies of a sandbox bwrap
+// could not make after all (WebKit then ends the whole process) leaves
+// none, and the next start tries bwrap again. Answers "" when the memo
+// held key, else what trial answers. An empty path or key reads nothing.
+std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
+                        const std::function<std::string()>& trial);
+void WriteTrialMemo(const std::string& memoPath, const std::string& key);
 
-// Forgets this user's remembered trial. For when the sandboxed page's
-// process ended before it ever ran a page, as it does when bwrap cannot
-// make the sandbox after all: the next start tries again.
-void ForgetWebSandboxTrial();
+// A sandboxed page's process has run: remembers, for this user, that the
+// sandbox works under this process's key. Does nothing when the page runs
+// unsandboxed.
+void RememberWebSandboxWorks();
 
 // Begins the decision on a thread of its own, so that the trial's run of
 // bwrap (tens of milliseconds) overlaps the loading of the browser.

@@ -284,6 +284,12 @@ channel::Frame WebKitBrowserControl::OnExtensionRequest(const channel::Frame& re
 
 void WebKitBrowserControl::OnExtensionEvent(const channel::Frame& event) {
   ComPtr<WebKitBrowserControl> keepAlive(this);
+  // The first word from a page's process: it runs, in the sandbox if there
+  // is one, which later starts may then take as given.
+  if (!m_pageProcessRan) {
+    m_pageProcessRan = true;
+    RememberWebSandboxWorks();
+  }
   if (event.op == channel::kNavigated)
     OnNavigated(event);
   else if (event.op == channel::kLoaded)
@@ -453,9 +459,6 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
   control->SetCurrentDocument(nullptr);
   control->m_retryUrl = control->m_homeUrl;
   control->m_failedUrl.clear();
-  // A sandboxed process that never reached its page is what a sandbox
-  // bwrap could not make looks like: the next start tries bwrap again.
-  if (WebSandbox().enabled && !control->m_server.EverConnected()) ForgetWebSandboxTrial();
   bool reload = control->m_schedule.OnProcessEnded();
   LogWarning(LogDomain::kBrowser, "the page's process ended (%s); %s", TerminationText(reason),
              reload ? "the login page is loaded again" : "it keeps ending, so the offline page is shown");

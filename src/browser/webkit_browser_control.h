@@ -104,5 +104,6 @@ class WebKitBrowserControl final : public BrowserControl,
   guint m_scheduleSource = 0;
   GNetworkMonitor* m_network = nullptr;
   bool m_networkAvailable = true;
+  bool m_pageProcessRan = false;  // a page's process has sent an event
   std::set<std::string> m_allowedCertificates;  // host + PEM allowed for the extra CA
 };

@@ -61,55 +61,55 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// A successful trial is remembered under its key (the boot, the bwrap) and
-// not run again while the key holds; a failure is never remembered.
-TEST(WebSandbox, ASuccessfulTrialIsRememberedForItsKeyOnly) {
+// A memo counts only for its own key, and is taken as it is read: only a
+// page's process that ran puts it back, so a start that dies of the
+// sandbox leaves nothing that would make the next one skip the trial.
+TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
   char dirTemplate[] = "/tmp/quorin-sandbox-memo-XXXXXX";
   ASSERT_NE(mkdtemp(dirTemplate), nullptr);
   const std::string dir = dirTemplate;
   const std::string memo = dir + "/quorin-login/web-sandbox-trial";
-  int runs = 0;
-  std::string answer;
-  auto trial = [&] {
-    ++runs;
-    return answer;
-  };
+  const std::string bwrapFails = "bwrap: Creating new namespace failed";
   const struct {
     const char* step;
+    const char* written;  // the key written before the step, or null
     std::string key;
     std::string trialAnswer;
     bool runsTrial;
-    std::string memoAfter;  // "" when there is none
+    bool memoAfter;
   } steps[] = {
-      {"nothing remembered", "boot a\n", "", true, "boot a\n"},
-      {"same boot", "boot a\n", "bwrap: would fail now", false, "boot a\n"},
-      {"another boot", "boot b\n", "", true, "boot b\n"},
-      {"a failure forgets", "boot c\n", "bwrap: Creating new namespace failed", true, ""},
-      {"and is not remembered", "boot c\n", "bwrap: Creating new namespace failed", true, ""},
-      {"no key remembers nothing", "", "", true, ""},
+      {"nothing remembered", nullptr, "boot a\n", "", true, false},
+      {"remembered", "boot a\n", "boot a\n", bwrapFails, false, false},
+      {"taken by the last start", nullptr, "boot a\n", bwrapFails, true, false},
+      {"another boot", "boot a\n", "boot b\n", "", true, false},
+      {"no key reads nothing", "boot a\n", "", "", true, true},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    runs = 0;
-    answer = step.trialAnswer;
-    std::string result = RememberedTrial(memo, step.key, trial);
-    EXPECT_EQ(runs, step.runsTrial ? 1 : 0);
-    EXPECT_EQ(result, step.runsTrial ? step.trialAnswer : "");
-    EXPECT_EQ(ReadAll(memo), step.memoAfter);
-    struct stat info;
-    if (!step.memoAfter.empty()) {
+    if (step.written) {
+      WriteTrialMemo(memo, step.written);
+      EXPECT_EQ(ReadAll(memo), step.written);
+      struct stat info;
       ASSERT_EQ(stat(memo.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
+    int runs = 0;
+    std::string result = TrialOrMemo(memo, step.key, [&] {
+      ++runs;
+      return step.trialAnswer;
+    });
+    EXPECT_EQ(runs, step.runsTrial ? 1 : 0);
+    EXPECT_EQ(result, step.runsTrial ? step.trialAnswer : "");
+    EXPECT_EQ(access(memo.c_str(), F_OK) == 0, step.memoAfter);
+    unlink(memo.c_str());
   }
-  // Where the memo cannot be written, the trial still decides.
+  // Where no memo can be written, the trial decides every time.
   const std::string blocked = dir + "/file";
   std::ofstream(blocked) << "x";
-  answer = "";
-  runs = 0;
-  EXPECT_EQ(RememberedTrial(blocked + "/memo", "boot a\n", trial), "");
-  EXPECT_EQ(RememberedTrial(blocked + "/memo", "boot a\n", trial), "");
-  EXPECT_EQ(runs, 2);
+  WriteTrialMemo(blocked + "/memo", "boot a\n");
+  int runs = 0;
+  EXPECT_EQ(TrialOrMemo(blocked + "/memo", "boot a\n", [&] { return ++runs, std::string(); }), "");
+  EXPECT_EQ(runs, 1);
   std::filesystem::remove_all(dir);
 }
 
