@@ -22,6 +22,16 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// A small file's whole text; false when it cannot be read.
+bool ReadSmallFile(const char* path, std::string* text) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr)) return false;
+  text->assign(contents, length);
+  g_free(contents);
+  return true;
+}
+
 }  // namespace
 
 WebSandboxDecision DecideWebSandbox(const std::function<const char*(const char*)>& getenv,
@@ -76,10 +86,8 @@ std::string TryBubblewrap() {
 std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
                         const std::function<std::string()>& trial) {
   if (!memoPath.empty() && !key.empty()) {
-    gchar* text = nullptr;
-    gsize length = 0;
-    bool same = g_file_get_contents(memoPath.c_str(), &text, &length, nullptr) && key == std::string(text, length);
-    g_free(text);
+    std::string memo;
+    bool same = ReadSmallFile(memoPath.c_str(), &memo) && memo == key;
     // Taken, whatever it held: only a page's process that runs puts it back.
     ::unlink(memoPath.c_str());
     if (same) return {};
@@ -109,13 +117,13 @@ std::string TrialMemoPath() {
   return result;
 }
 
-// A small file's text, or "-" when it cannot be read.
+// A small file's text without surrounding blanks, or "-" when it cannot be
+// read.
 std::string FileText(const char* path) {
-  gchar* text = nullptr;
-  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return "-";
-  std::string result = g_strstrip(text);
-  g_free(text);
-  return result;
+  std::string text;
+  if (!ReadSmallFile(path, &text)) return "-";
+  const size_t first = text.find_first_not_of(" \t\n");
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
 }
 
 // Everything bwrap's success here depends on that may change without the
@@ -149,18 +157,12 @@ std::string TrialMemoKey() {
   return key;
 }
 
-// The key the decision was made under, for remembering it once the page's
-// process ran in the sandbox.
-std::string& DecisionKey() {
-  static std::string key;
-  return key;
-}
-
 WebSandboxDecision DecideForThisProcess() {
-  DecisionKey() = TrialMemoKey();
+  const std::string key = TrialMemoKey();
   WebSandboxDecision made = DecideWebSandbox([](const char* name) { return std::getenv(name); },
                                              [](const char* path) { return ::access(path, X_OK) == 0; },
-                                             [] { return TrialOrMemo(TrialMemoPath(), DecisionKey(), &TryBubblewrap); });
+                                             [&key] { return TrialOrMemo(TrialMemoPath(), key, &TryBubblewrap); });
+  if (made.enabled) made.memoKey = key;
   if (!made.enabled) LogMessage(LogDomain::kBrowser, "the page runs without WebKit's sandbox: %s", made.why.c_str());
   return made;
 }
@@ -180,7 +182,8 @@ void StartDeciding() {
 void DecideWebSandboxInBackground() { StartDeciding(); }
 
 void RememberWebSandboxWorks() {
-  if (WebSandbox().enabled) WriteTrialMemo(TrialMemoPath(), DecisionKey());
+  const WebSandboxDecision& decision = WebSandbox();
+  if (decision.enabled) WriteTrialMemo(TrialMemoPath(), decision.memoKey);
 }
 
 const WebSandboxDecision& WebSandbox() {

@@ -18,6 +18,7 @@ constexpr const char* kDBusProxyPath = "/usr/bin/xdg-dbus-proxy";
 struct WebSandboxDecision {
   bool enabled = false;
   std::string why;  // when not enabled: the reason, one line
+  std::string memoKey;  // when enabled: what a sandbox that works is remembered under
 };
 
 // The decision for a given environment and trial: the trial runs bwrap and
