@@ -59,6 +59,20 @@ class InstalledTree(unittest.TestCase):
                                 APP_ID + ".png")
             self.assertEqual(png_size(path), (size, size), path)
 
+    def test_our_programs_are_bound_at_load_with_a_read_only_got(self):
+        # Bound at load: a path that first runs late (the login) looks no
+        # symbol up, and the relocated table is read-only afterwards.
+        for path in ("bin/quorin-login", "lib/quorin-login/quorin-browser.module",
+                     "lib/quorin-login/libquorin-web-extension.so", "lib/quorin-login/quorin-wine-prepare"):
+            with self.subTest(path=path):
+                elf = os.path.join(self.prefix, path)
+                dynamic = subprocess.run(["readelf", "-d", elf], check=True, stdout=subprocess.PIPE,
+                                         text=True).stdout
+                headers = subprocess.run(["readelf", "-lW", elf], check=True, stdout=subprocess.PIPE,
+                                         text=True).stdout
+                self.assertRegex(dynamic, r"\(FLAGS\)\s+.*BIND_NOW")
+                self.assertIn("GNU_RELRO", headers)
+
     def test_command_line_without_a_display(self):
         program = os.path.join(self.prefix, "bin", "quorin-login")
         cases = [(["--help"], 0, "Usage: quorin-login", ""),
