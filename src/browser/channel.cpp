@@ -47,18 +47,29 @@ void Channel::Close() {
 
 bool Channel::ReadSome(bool wait) {
   if (m_fd < 0) return false;
-  // A reply usually follows within microseconds: watched for a moment
-  // before this thread sleeps.
-  if (wait && !ReadableSoon(m_fd, kReplyWatchMicros)) {
-    pollfd p{m_fd, POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0)
-      if (errno != EINTR) {
-        Close();
-        return false;
-      }
+  // Whether the peer's end may be queued behind its bytes; unknown unless
+  // the wait below looked.
+  bool endMayFollow = true;
+  if (wait) {
+    // A reply usually follows within microseconds: watched for a moment
+    // before this thread sleeps.
+    short seen = 0;
+    if (!ReadableSoon(m_fd, kReplyWatchMicros, &seen)) {
+      pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
+      while (::poll(&p, 1, -1) < 0)
+        if (errno != EINTR) {
+          Close();
+          return false;
+        }
+      seen = p.revents;
+    }
+    endMayFollow = (seen & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
   // Takes everything that is there now, so that a caller who must see all
-  // frames sent so far (before acting on news from elsewhere) does.
+  // frames sent so far (before acting on news from elsewhere) does. A
+  // stream socket's read takes all that is queued, up to the buffer's size:
+  // after a shorter one, another read would only find the queue empty, or
+  // find the end when the peer's end may follow.
   // A bound keeps a peer that never stops writing from holding us here.
   char buffer[kReadChunk];
   for (size_t taken = 0;;) {
@@ -66,7 +77,7 @@ bool Channel::ReadSome(bool wait) {
     if (n > 0) {
       m_in.append(buffer, static_cast<size_t>(n));
       taken += static_cast<size_t>(n);
-      if (taken >= kReadBound) return true;
+      if ((!endMayFollow && static_cast<size_t>(n) < sizeof buffer) || taken >= kReadBound) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -166,12 +166,15 @@ int AcceptPeer(int listenFd) {
   }
 }
 
-bool ReadableSoon(int fd, int micros) {
+bool ReadableSoon(int fd, int micros, short* seen) {
   timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) return true;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) > 0) {
+      if (seen) *seen = p.revents;
+      return true;
+    }
     timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     long elapsed = (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000;

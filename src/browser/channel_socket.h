@@ -37,10 +37,11 @@ int AcceptPeer(int listenFd);
 int PeerProcessId(int fd);
 
 // Watches fd for up to `micros` microseconds without sleeping; true as
-// soon as it is readable. For an answer expected within microseconds:
-// a thread that sleeps and is woken pays far more than that on an idle
-// machine (the processor's deep idle states, a virtual machine's halted
-// processor), more than the exchange itself.
-bool ReadableSoon(int fd, int micros);
+// soon as it is readable, with poll()'s events in *seen when given
+// (POLLRDHUP: the peer has ended its side). For an answer expected within
+// microseconds: a thread that sleeps and is woken pays far more than that
+// on an idle machine (the processor's deep idle states, a virtual
+// machine's halted processor), more than the exchange itself.
+bool ReadableSoon(int fd, int micros, short* seen = nullptr);
 
 }  // namespace channel
