@@ -12,7 +12,7 @@
 #include "framework/drawing/image_decode.h"
 #include "framework/core/resources.h"
 #include "fuzz_check.h"
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 
 namespace {
 

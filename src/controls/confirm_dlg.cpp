@@ -7,14 +7,6 @@ const CRuntimeClass CConfirmDlg::classInfo = {"CConfirmDlg"};
 
 namespace {
 
-constexpr int kIdTitle = 1002;
-constexpr int kIdText = 1003;
-constexpr int kIdConfirm = 1008;
-constexpr int kIdCancel = 1009;
-constexpr UINT kConfirmStrip = 175;
-constexpr UINT kCancelStrip = 176;
-constexpr UINT kBackgroundBitmap = 177;
-
 constexpr int kWidth = 256;
 constexpr int kHeight = 110;
 // The buttons' windows reach past the right edge; each draws one 74 × 26
@@ -28,7 +20,7 @@ constexpr int kCancelLeft = 140;
 const RECT kTitleBox = {79, 10, 79 + 100, 10 + 30};
 const RECT kTextBox = {28, 34, 28 + 200, 34 + 66};
 
-// Shown instead of the picture when bitmap 177 is missing, dark enough
+// Shown instead of the picture when the background bitmap is missing, dark enough
 // for the white texts.
 const COLORREF kFallbackBackground = RGB(48, 40, 36);
 const COLORREF kTextColour = RGB(255, 255, 255);
@@ -41,23 +33,23 @@ CConfirmDlg::~CConfirmDlg() = default;
 
 void CConfirmDlg::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
-  DDX_Control(pDX, kIdConfirm, m_btnOK);
-  DDX_Control(pDX, kIdCancel, m_btnCancel);
-  DDX_Control(pDX, kIdTitle, m_stTitle);
-  DDX_Control(pDX, kIdText, m_stText);
+  DDX_Control(pDX, IDC_BTN_OK, m_btnOK);
+  DDX_Control(pDX, IDC_BTN_CANCEL, m_btnCancel);
+  DDX_Control(pDX, IDC_CONFIRM_TITLE, m_stTitle);
+  DDX_Control(pDX, IDC_CONFIRM_TEXT, m_stText);
 }
 
 BOOL CConfirmDlg::OnInitDialog() {
   CDialogEx::OnInitDialog();
 
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kBackgroundBitmap), RT_BITMAP);
-  m_bmpBack.Attach(LoadBitmapW(module, MAKEINTRESOURCEW(kBackgroundBitmap)));
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(IDB_CONFIRM_BACK), RT_BITMAP);
+  m_bmpBack.Attach(LoadBitmapW(module, MAKEINTRESOURCEW(IDB_CONFIRM_BACK)));
 
   // Loaded last, the cancel button ends up above the confirm button.
   StartGdiplusForButton(m_btnOK);
-  m_btnOK.LoadPng(kConfirmStrip);
+  m_btnOK.LoadPng(IDB_CONFIRM_OK);
   StartGdiplusForButton(m_btnCancel);
-  m_btnCancel.LoadPng(kCancelStrip);
+  m_btnCancel.LoadPng(IDB_CONFIRM_CANCEL);
 
   // Pixels, whatever the template's dialog units came to.
   MoveWindow(0, 0, kWidth, kHeight);
@@ -105,7 +97,7 @@ void CConfirmDlg::OnClose() { Default(); }  // ends the box as cancel
 HBRUSH CConfirmDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   HBRUSH brush = CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
   int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
-  if (id != kIdTitle && id != kIdText) return brush;
+  if (id != IDC_CONFIRM_TITLE && id != IDC_CONFIRM_TEXT) return brush;
 
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(kTextColour);
@@ -120,8 +112,8 @@ HBRUSH CConfirmDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 }
 
 BEGIN_MESSAGE_MAP(CConfirmDlg, CDialogEx)
-  ON_BN_CLICKED(kIdConfirm, OnBnClickedOk)
-  ON_BN_CLICKED(kIdCancel, OnBnClickedCancel)
+  ON_BN_CLICKED(IDC_BTN_OK, OnBnClickedOk)
+  ON_BN_CLICKED(IDC_BTN_CANCEL, OnBnClickedCancel)
   ON_WM_PAINT()
   ON_WM_CLOSE()
   ON_WM_CTLCOLOR()

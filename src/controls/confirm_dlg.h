@@ -8,10 +8,11 @@
 #include "framework/core/app_services.h"
 #include "framework/drawing/gdi.h"
 #include "framework/windows/window.h"
+#include "res/resource.h"
 
 class CConfirmDlg : public CDialogEx {
  public:
-  enum { IDD = 172 };
+  enum { IDD = IDD_CONFIRM };
 
   CConfirmDlg();
   ~CConfirmDlg() override;
@@ -29,10 +30,10 @@ class CConfirmDlg : public CDialogEx {
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
-  CPngButton m_btnOK;      // control 1008, strip PNG 175
-  CPngButton m_btnCancel;  // control 1009, strip PNG 176
-  CBitmap m_bmpBack;       // bitmap 177
-  CStatic m_stTitle;       // control 1002
-  CStatic m_stText;        // control 1003
+  CPngButton m_btnOK;      // IDC_BTN_OK, strip IDB_CONFIRM_OK
+  CPngButton m_btnCancel;  // IDC_BTN_CANCEL, strip IDB_CONFIRM_CANCEL
+  CBitmap m_bmpBack;       // IDB_CONFIRM_BACK
+  CStatic m_stTitle;       // IDC_CONFIRM_TITLE
+  CStatic m_stText;        // IDC_CONFIRM_TEXT
   CFont m_fontTitle;       // the title's 12-point Arial, alive as long as the box
 };

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "framework/core/app.h"
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 
 const CRuntimeClass CPngButton::classInfo = {"CPngButton"};
 

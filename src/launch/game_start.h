@@ -12,5 +12,5 @@ void SetLaunchArgs(const wchar_t* text);
 // with the stored text. A failed download starts nothing and posts nothing.
 void StartGame();
 // Starts the launcher beside the shell with args, reports a failed start,
-// posts the quit request (16).
+// posts the quit request (kShellExitCode).
 void RunLauncher(const wchar_t* args);

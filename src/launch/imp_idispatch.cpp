@@ -37,9 +37,9 @@ HRESULT CImpIDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, L
   HRESULT result = S_OK;
   for (UINT i = 0; i < cNames; ++i) {
     const wchar_t* name = rgszNames[i] ? rgszNames[i] : L"";
-    if (MatchesPublishedName(lcid, name, L"piqnwg")) {
+    if (MatchesPublishedName(lcid, name, kProbeName)) {
       rgDispId[i] = DISPID_PIQNWG;
-    } else if (MatchesPublishedName(lcid, name, L"AppLogin")) {
+    } else if (MatchesPublishedName(lcid, name, kAppLoginName)) {
       rgDispId[i] = DISPID_APPLOGIN;
     } else {
       rgDispId[i] = DISPID_UNKNOWN;
@@ -53,7 +53,7 @@ HRESULT CImpIDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DI
                               VARIANT* pVarResult, EXCEPINFO*, UINT*) {
   if (dispIdMember == DISPID_PIQNWG) {
     if ((wFlags & DISPATCH_PROPERTYGET) && pVarResult) {
-      BSTR text = SysAllocString(L"Xfspry");
+      BSTR text = SysAllocString(kProbeAnswer);
       VariantInit(pVarResult);
       pVarResult->vt = VT_BSTR;
       pVarResult->bstrVal = text;

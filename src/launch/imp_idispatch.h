@@ -28,6 +28,15 @@ class CImpIDispatch final : public IDispatch {
   int32_t m_cRef = 0;
   LoginPayloadReceiver* m_pLoginActiveDlg = nullptr;
 
+  // The names published to page script. A name matches on its first three
+  // characters alone, so these are in effect the prefixes "App" and "piq".
+  // The method through which the page delivers its login result:
+  static constexpr const wchar_t* kAppLoginName = L"AppLogin";
+  // A read-only property with a fixed answer: a page that reads it can tell
+  // that its window.external is this shell's.
+  static constexpr const wchar_t* kProbeName = L"piqnwg";
+  static constexpr const wchar_t* kProbeAnswer = L"Xfspry";
+
   static constexpr DISPID DISPID_APPLOGIN = 10001;
   static constexpr DISPID DISPID_PIQNWG = 12345;
 };

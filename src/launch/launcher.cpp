@@ -66,7 +66,7 @@ void RunLauncherIn(const std::string& appDirectory, const wchar_t* args) {
     MessageBoxW(nullptr, L"启动游戏失败，请重新启动！", L"【启动失败】", MB_OK);
   else
     LowerOwnPriority();  // the shell only quits from here on: the launcher goes first
-  PostQuitMessage(kLaunchQuitCode);
+  PostQuitMessage(kShellExitCode);
 }
 
 namespace {

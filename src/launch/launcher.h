@@ -10,8 +10,9 @@
 
 constexpr const wchar_t* kLauncherFileName = L"tavrek_launch.exe";
 constexpr const char* kLauncherObjectPath = "/velmar2/quorin_web/tavrek_launch.exe";
-// Exit code of the quit request posted after every start attempt.
-constexpr int kLaunchQuitCode = 16;
+// The exit code of every quit the shell asks for itself: after each start
+// attempt of the launcher, and after a confirmed close.
+constexpr int kShellExitCode = 16;
 
 // Paths here are file-system bytes, taken as they are: a directory whose
 // name is not UTF-8 still names the right place.
@@ -43,7 +44,7 @@ std::string LauncherPathIn(const std::string& appDirectory);
 std::string LauncherCommandLine(const std::string& appDirectory, const wchar_t* args);
 
 // Starts the launcher in appDirectory with args; shows the start-failure
-// box when it could not be started; posts the quit request (16) either way.
+// box when it could not be started; posts the quit request (kShellExitCode) either way.
 // Once the launcher is started the shell runs on at the lowest priority.
 // The program executed is the launcher path itself, whatever the command
 // line's text would name (a quote in the directory name cannot pick

@@ -7,28 +7,22 @@
 #include "launch/imp_idispatch.h"
 #include "panel/login_active_dlg.h"
 
-namespace {
-constexpr UINT kIconId = 128;
-constexpr UINT kBackgroundPicture = 155;
-constexpr UINT kPanelTemplate = 132;
-}  // namespace
-
 CLoginDlg::CLoginDlg() : CDialogEx(IDD, nullptr), m_bMainLeads(0), m_pLoginActiveDlg(nullptr) {
   // Unless it was started ahead already (then this finds it pending).
   PrefetchBackground();
-  m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(kIconId), RT_GROUP_ICON), MAKEINTRESOURCEW(kIconId));
+  m_hIcon = LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
 
 CLoginDlg::~CLoginDlg() = default;
 
 // The background is the largest picture to decode; it decodes while the
 // theme loads and the windows and the panel are made.
-void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), kBackgroundPicture); }
+void CLoginDlg::PrefetchBackground() { PrefetchPngResource(AfxGetResourceHandle(), IDB_BACKGROUND); }
 
 void CLoginDlg::PrepareAhead() {
   PrefetchBackground();
   MeasureDialogFontAhead(IDD);
-  MeasureDialogFontAhead(kPanelTemplate);
+  MeasureDialogFontAhead(IDD_LOGIN_ACTIVE);
 }
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX) { CDialogEx::DoDataExchange(pDX); }
@@ -42,13 +36,13 @@ BOOL CLoginDlg::OnInitDialog() {
 
   m_pLoginActiveDlg = new (std::nothrow) CLoginActiveDlg(this);
   if (m_pLoginActiveDlg) {
-    m_pLoginActiveDlg->Create(kPanelTemplate, this);
+    m_pLoginActiveDlg->Create(IDD_LOGIN_ACTIVE, this);
     m_pLoginActiveDlg->ShowWindow(SW_SHOWNORMAL);
     if (CImpIDispatch* bridge = CurrentScriptBridge()) bridge->m_pLoginActiveDlg = m_pLoginActiveDlg;
   }
 
   ModifyStyle(WS_CAPTION, 0, 0);
-  if (!m_background.m_png.Load(kBackgroundPicture, AfxGetResourceHandle())) return TRUE;
+  if (!m_background.m_png.Load(IDB_BACKGROUND, AfxGetResourceHandle())) return TRUE;
 
   int w = static_cast<int>(m_background.m_png.GetWidth());
   int h = static_cast<int>(m_background.m_png.GetHeight());

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "framework/windows/window.h"
-#include "mainwnd/layered_background.h"
+#include "images/layered_background.h"
 #include "panel/panel_owner.h"
+#include "res/resource.h"
 
 class CLoginActiveDlg;
 
@@ -25,7 +26,7 @@ class CLoginDlg : public CDialogEx, public PanelOwner {
   CLoginActiveDlg* m_pLoginActiveDlg;
   CLayeredBackground m_background;
 
-  enum { IDD = 102 };
+  enum { IDD = IDD_LOGIN_DIALOG };
 
   CWnd& OwnerWindow() override { return *this; }
   BOOL& MainLeads() override { return m_bMainLeads; }

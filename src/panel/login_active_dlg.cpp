@@ -1,21 +1,16 @@
 #include "login_active_dlg.h"
 
+#include "browser/browser_control.h"
 #include "browser/html_interfaces.h"
 #include "controls/confirm_dlg.h"
 #include "controls/gdiplus_start.h"
 #include "framework/system/hosts.h"
 #include "framework/core/runtime.h"
+#include "launch/launcher.h"
 #include "launch/login_result.h"
-#include "mainwnd/update_layered_tool.h"
+#include "images/update_layered_tool.h"
 
 namespace {
-constexpr UINT kBrowserId = 1000;
-constexpr UINT kCloseId = 1005;
-constexpr UINT kMinimiseId = 1006;
-constexpr UINT kMinimisePicture = 162;
-constexpr UINT kClosePicture = 160;
-constexpr UINT kDownloadId = 1010;
-constexpr int kQuitCode = 16;
 // Panel pixels (the panel has the background picture's size): the page on
 // the right, the two buttons at the top right corner, the download in the
 // left half between the motto and the footer.
@@ -41,9 +36,9 @@ CLoginActiveDlg::~CLoginActiveDlg() {
 
 void CLoginActiveDlg::DoDataExchange(CDataExchange* pDX) {
   CDialogEx::DoDataExchange(pDX);
-  DDX_Control(pDX, kBrowserId, m_wndBrowser);
-  DDX_Control(pDX, kMinimiseId, m_btnMin);
-  DDX_Control(pDX, kCloseId, m_btnClose);
+  DDX_Control(pDX, IDC_BROWSER, m_wndBrowser);
+  DDX_Control(pDX, IDC_BTN_MIN, m_btnMin);
+  DDX_Control(pDX, IDC_BTN_CLOSE, m_btnClose);
 }
 
 BOOL CLoginActiveDlg::OnInitDialog() {
@@ -67,7 +62,7 @@ BOOL CLoginActiveDlg::OnInitDialog() {
   m_wndBrowser.ShowWindow(SW_HIDE);
 
   InitButtons();
-  m_wndDownload.Create(kDownloadBox, this, kDownloadId);
+  m_wndDownload.Create(kDownloadBox, this, IDC_DOWNLOAD_PROGRESS);
   SetDownloadView(this);
   return TRUE;
 }
@@ -93,8 +88,8 @@ void CLoginActiveDlg::EndDownload() {
 void CLoginActiveDlg::InitButtons() {
   StartGdiplusForButton(m_btnMin);
   StartGdiplusForButton(m_btnClose);
-  m_btnMin.LoadPng(kMinimisePicture);
-  m_btnClose.LoadPng(kClosePicture);
+  m_btnMin.LoadPng(IDB_MINIMISE);
+  m_btnClose.LoadPng(IDB_CLOSE);
   m_btnMin.MoveWindow(&kMinimiseBox, TRUE);
   m_btnClose.MoveWindow(&kCloseBox, TRUE);
 }
@@ -122,7 +117,7 @@ void CLoginActiveDlg::OnBnClickedMin() {
 
 void CLoginActiveDlg::OnBnClickedClose() {
   CConfirmDlg confirm;
-  if (confirm.DoModal() == IDOK) PostQuitMessage(kQuitCode);
+  if (confirm.DoModal() == IDOK) PostQuitMessage(kShellExitCode);
 }
 
 void CLoginActiveDlg::ClearLinkHooks() {
@@ -143,19 +138,19 @@ BEGIN_MESSAGE_MAP(CLoginActiveDlg, CDialogEx)
   ON_WM_MOVE()
   ON_WM_NCHITTEST()
   ON_WM_CTLCOLOR()
-  ON_BN_CLICKED(kMinimiseId, OnBnClickedMin)
-  ON_BN_CLICKED(kCloseId, OnBnClickedClose)
+  ON_BN_CLICKED(IDC_BTN_MIN, OnBnClickedMin)
+  ON_BN_CLICKED(IDC_BTN_CLOSE, OnBnClickedClose)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CLoginActiveDlg, CDialogEx)
-  ON_EVENT(CLoginActiveDlg, kBrowserId, 259, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
-  ON_EVENT(CLoginActiveDlg, kBrowserId, 252, OnNavigateComplete2, VTS_DISPATCH VTS_PVARIANT)
-  ON_EVENT(CLoginActiveDlg, kBrowserId, 250, OnBeforeNavigate2,
+  ON_EVENT(CLoginActiveDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
+  ON_EVENT(CLoginActiveDlg, IDC_BROWSER, DISPID_NAVIGATECOMPLETE2, OnNavigateComplete2, VTS_DISPATCH VTS_PVARIANT)
+  ON_EVENT(CLoginActiveDlg, IDC_BROWSER, DISPID_BEFORENAVIGATE2, OnBeforeNavigate2,
            VTS_DISPATCH VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PBOOL)
 END_EVENTSINK_MAP()
 
 BEGIN_DISPATCH_MAP(CLoginActiveDlg, CDialogEx)
-  DISP_FUNCTION_ID(CLoginActiveDlg, "HTMLELEMENTEVENTS2_ONCLICK", -600, OnLinkClick, VT_EMPTY, VTS_DISPATCH)
+  DISP_FUNCTION_ID(CLoginActiveDlg, "HTMLELEMENTEVENTS2_ONCLICK", DISPID_HTMLELEMENTEVENTS2_ONCLICK, OnLinkClick, VT_EMPTY, VTS_DISPATCH)
 END_DISPATCH_MAP()
 
 BEGIN_INTERFACE_MAP(CLoginActiveDlg, CDialogEx)

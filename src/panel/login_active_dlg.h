@@ -17,6 +17,7 @@
 #include "launch/imp_idispatch.h"
 #include "panel/panel_owner.h"
 #include "panel/web_browser2.h"
+#include "res/resource.h"
 
 // One connection from a link element's events to the panel.
 struct LinkHook {
@@ -32,7 +33,7 @@ class CLoginActiveDlg : public CDialogEx, public DownloadView, public LoginPaylo
   ~CLoginActiveDlg() override;
 
   static const CRuntimeClass classInfo;
-  enum { IDD = 132 };
+  enum { IDD = IDD_LOGIN_ACTIVE };
 
   // Disconnects every link hook and empties the map.
   void ClearLinkHooks();

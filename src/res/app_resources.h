@@ -2,8 +2,8 @@
 // templates, embedded in the executable at build time.
 #pragma once
 
-// Registers every resource under the executable's module
-// (AfxGetInstanceHandle): "PNG" 155, 160, 162, 175, 176; bitmap 177 (the
-// BMP file's bytes); group icon 128 (a PNG's bytes); dialogs 102, 132, 172
+// Registers every resource of res/resource.h under the executable's module
+// (AfxGetInstanceHandle): the "PNG" pictures, the confirmation's bitmap (the
+// BMP file's bytes), the group icon (a PNG's bytes) and the three dialogs
 // (DialogTemplate records). Calling it again registers the same data.
 void RegisterApplicationResources();

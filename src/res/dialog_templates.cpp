@@ -1,5 +1,7 @@
 #include "dialog_templates.h"
 
+#include "res/resource.h"
+
 #include "framework/windows/messages.h"
 
 namespace {
@@ -44,17 +46,17 @@ const unsigned char kBrowserInitData[] = {
 static_assert(sizeof kBrowserInitData == 0x16, "the record's size field");
 
 const DialogItemTemplate kLoginPanelItems[] = {
-    {1005, L"Button", L"", kCloseButtonStyle, WS_EX_TRANSPARENT, 366, 0, 14, 16, nullptr, 0},
-    {1006, L"Button", L"", kMinimiseButtonStyle, WS_EX_TRANSPARENT, 347, 0, 13, 14, nullptr, 0},
-    {1000, L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"", WS_CHILD, 0, 0, 17, 372, 265, kBrowserInitData,
+    {IDC_BTN_CLOSE, L"Button", L"", kCloseButtonStyle, WS_EX_TRANSPARENT, 366, 0, 14, 16, nullptr, 0},
+    {IDC_BTN_MIN, L"Button", L"", kMinimiseButtonStyle, WS_EX_TRANSPARENT, 347, 0, 13, 14, nullptr, 0},
+    {IDC_BROWSER, L"{8856F961-340A-11D0-A96B-00C04FD705A2}", L"", WS_CHILD, 0, 0, 17, 372, 265, kBrowserInitData,
      sizeof kBrowserInitData},
 };
 
 const DialogItemTemplate kConfirmationItems[] = {
-    {1002, L"Static", L"Static", kCentredStaticStyle, WS_EX_TRANSPARENT, 35, 7, 76, 9, nullptr, 0},
-    {1008, L"Button", L"Button1", kPushButtonStyle, 0, 18, 35, 50, 14, nullptr, 0},
-    {1009, L"Button", L"Button2", kPushButtonStyle, 0, 80, 35, 50, 14, nullptr, 0},
-    {1003, L"Static", L"确定要退出游戏吗？", kCentredStaticStyle, WS_EX_TRANSPARENT, 16, 17, 110, 24, nullptr, 0},
+    {IDC_CONFIRM_TITLE, L"Static", L"Static", kCentredStaticStyle, WS_EX_TRANSPARENT, 35, 7, 76, 9, nullptr, 0},
+    {IDC_BTN_OK, L"Button", L"Button1", kPushButtonStyle, 0, 18, 35, 50, 14, nullptr, 0},
+    {IDC_BTN_CANCEL, L"Button", L"Button2", kPushButtonStyle, 0, 80, 35, 50, 14, nullptr, 0},
+    {IDC_CONFIRM_TEXT, L"Static", L"确定要退出游戏吗？", kCentredStaticStyle, WS_EX_TRANSPARENT, 16, 17, 110, 24, nullptr, 0},
 };
 
 }  // namespace

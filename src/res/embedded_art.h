@@ -8,13 +8,13 @@ struct EmbeddedFile {
   size_t size;
 };
 
-EmbeddedFile BackgroundPng();      // 155
-EmbeddedFile CloseStripPng();      // 160
-EmbeddedFile MinimiseStripPng();   // 162
-EmbeddedFile ConfirmStripPng();    // 175
-EmbeddedFile CancelStripPng();     // 176
-EmbeddedFile ConfirmBackdropBmp(); // 177
-EmbeddedFile IconPng();            // 128
+EmbeddedFile BackgroundPng();      // IDB_BACKGROUND
+EmbeddedFile CloseStripPng();      // IDB_CLOSE
+EmbeddedFile MinimiseStripPng();   // IDB_MINIMISE
+EmbeddedFile ConfirmStripPng();    // IDB_CONFIRM_OK
+EmbeddedFile CancelStripPng();     // IDB_CONFIRM_CANCEL
+EmbeddedFile ConfirmBackdropBmp(); // IDB_CONFIRM_BACK
+EmbeddedFile IconPng();            // IDR_MAINFRAME
 
 // The same pictures painted at twice the pixels each way.
 EmbeddedFile BackgroundPng2x();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/core/wintypes.h"
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 
 class CLayeredBackground {
  public:

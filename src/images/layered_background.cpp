@@ -3,7 +3,7 @@
 #include "framework/drawing/gdi.h"
 #include "framework/drawing/gdiplus.h"
 #include "framework/windows/window.h"
-#include "mainwnd/update_layered_tool.h"
+#include "images/update_layered_tool.h"
 
 void CLayeredBackground::UpdateLayered() {
   if (!m_png.m_pImage || !IsWindow(m_hLayeredWnd)) return;

@@ -1,4 +1,4 @@
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 
 #include <new>
 
