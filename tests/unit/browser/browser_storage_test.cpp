@@ -1,5 +1,6 @@
 // Where remembered logins live, and that the directories are private.
 #include "browser/browser_storage.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,9 +52,8 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(BrowserStorage, PrivateDirectoriesAreMadeTightenedAndLocked) {
-  char base[] = "/tmp/quorin-storage-XXXXXX";
-  ASSERT_NE(::mkdtemp(base), nullptr);
-  const std::string root = base;
+  TempDir base;
+  const std::string root = base.Path();
   const std::string made = root + "/new/share/quorin-login";
   ASSERT_TRUE(MakePrivateDirectory(made));
   EXPECT_EQ(ModeOf(made), 0700u);
@@ -76,7 +76,6 @@ TEST(BrowserStorage, PrivateDirectoriesAreMadeTightenedAndLocked) {
   EXPECT_TRUE(LockStorageDirectory(made));
   EXPECT_FALSE(LockStorageDirectory(made));
   EXPECT_FALSE(LockStorageDirectory(root + "/missing"));
-  std::system(("rm -rf " + root).c_str());
 }
 
 }  // namespace

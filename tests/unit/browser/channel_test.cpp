@@ -18,6 +18,7 @@
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
 #include "browser/extension_server.h"
+#include "test_files.h"
 
 using channel::Channel;
 using channel::Frame;
@@ -319,9 +320,8 @@ TEST(ChannelSocket, TheRendezvousIsPrivate) {
 }
 
 TEST(ChannelSocket, DirectoriesOfKilledProcessesAreSweptAway) {
-  char pattern[] = "/tmp/quorin-sweep-XXXXXX";
-  ASSERT_NE(nullptr, ::mkdtemp(pattern));
-  const std::string base = pattern;
+  TempDir folder;
+  const std::string base = folder.Path();
   pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);  // a process id that no longer runs
@@ -352,7 +352,6 @@ TEST(ChannelSocket, DirectoriesOfKilledProcessesAreSweptAway) {
     ::unlink((dir + "/b1").c_str());
     ::rmdir(dir.c_str());
   }
-  ::rmdir(base.c_str());
 }
 
 TEST(ChannelSocket, TokensAreRandomAndComparedWhole) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/web_extension_directory.h"
+#include "test_files.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ void Touch(const std::string& dir) {
 }
 
 TEST(WebExtensionDirectory, FoundBesideTheExecutableWhereverTheTreeLies) {
-  char pattern[] = "/tmp/quorin-extdir-XXXXXX";
-  ASSERT_NE(nullptr, ::mkdtemp(pattern));
-  const std::string root = pattern;
+  TempDir folder;
+  const std::string root = folder.Path();
   const std::string bin = root + "/bin", lib = root + "/lib", installed = root + "/lib/quorin-login";
   const std::string build = root + "/build";
   ::mkdir(bin.c_str(), 0755);
@@ -33,8 +33,6 @@ TEST(WebExtensionDirectory, FoundBesideTheExecutableWhereverTheTreeLies) {
   EXPECT_EQ(bin + "/../lib/quorin-login", WebExtensionDirectoryFor(bin, build));
   EXPECT_EQ(build, WebExtensionDirectoryFor("", build));
 
-  for (const std::string& dir : {installed, bin, build}) ::unlink((dir + "/" + kWebExtensionFileName).c_str());
-  for (const std::string& dir : {installed, lib, bin, build, root}) ::rmdir(dir.c_str());
 }
 
 }  // namespace

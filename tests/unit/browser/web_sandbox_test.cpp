@@ -12,6 +12,7 @@
 #include <string>
 
 #include "browser/web_sandbox.h"
+#include "test_files.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ std::string ReadAll(const std::string& path) {
 // page's process that ran puts it back, so a start that dies of the
 // sandbox leaves nothing that would make the next one skip the trial.
 TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
-  char dirTemplate[] = "/tmp/quorin-sandbox-memo-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
+  TempDir folder;
+  const std::string dir = folder.Path();
   const std::string memo = dir + "/quorin-login/web-sandbox-trial";
   const std::string bwrapFails = "bwrap: Creating new namespace failed";
   const struct {
@@ -110,7 +110,6 @@ TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
   int runs = 0;
   EXPECT_EQ(TrialOrMemo(blocked + "/memo", "boot a\n", [&] { return ++runs, std::string(); }), "");
   EXPECT_EQ(runs, 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,17 +6,17 @@
 #include <utility>
 
 #include "controls/confirm_dlg.h"
-#include "controls_fixture.h"
+#include "headless_test.h"
 #include "res/app_resources.h"
 
 namespace {
 
 // The box as the shell shows it: the application's own template 172,
 // strips 175 and 176 and bitmap 177.
-class ConfirmWithAppResources : public ControlsTest {
+class ConfirmWithAppResources : public HeadlessTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    HeadlessTest::SetUp();
     RegisterApplicationResources();
   }
   void TearDown() override {
@@ -25,7 +25,7 @@ class ConfirmWithAppResources : public ControlsTest {
     UnregisterResource(exe, RT_DIALOG, CConfirmDlg::IDD);
     for (UINT id : {175u, 176u}) UnregisterResource(exe, L"PNG", id);
     UnregisterResource(exe, RT_BITMAP, 177);
-    ControlsTest::TearDown();
+    HeadlessTest::TearDown();
   }
 };
 

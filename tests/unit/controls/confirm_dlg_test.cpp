@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/confirm_dlg.h"
-#include "controls_fixture.h"
+#include "headless_test.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ const DialogTemplate* OwnerTemplate() {
 // The application's main window, as the modal run takes its owner from it.
 class TestApp : public CWinApp {};
 
-class ConfirmDlgTest : public ControlsTest {
+class ConfirmDlgTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    HeadlessTest::SetUp();
     AddDialog(CConfirmDlg::IDD, ConfirmTemplate());
     AddDialog(kOwnerDialog, OwnerTemplate());
     AddPng(175, StripPng(74, 104, kConfirmFrames, 0));
@@ -56,7 +56,7 @@ class ConfirmDlgTest : public ControlsTest {
   void TearDown() override {
     app.m_pMainWnd = nullptr;
     owner.DestroyWindow();
-    ControlsTest::TearDown();
+    HeadlessTest::TearDown();
   }
 
   // Runs the box; `whileOpen` runs once the box is up, with its window

@@ -2,11 +2,11 @@
 
 #include "controls/gdiplus_start.h"
 #include "controls/png_button.h"
-#include "controls_fixture.h"
+#include "headless_test.h"
 
 namespace {
 
-using GdiplusStart = ControlsTest;
+using GdiplusStart = HeadlessTest;
 
 TEST_F(GdiplusStart, StartsIntoTheButtonsTokenOrTellsTheUserOnce) {
   CPngButton started, failed;

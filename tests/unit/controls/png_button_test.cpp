@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controls/png_button.h"
-#include "controls_fixture.h"
+#include "headless_test.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ BEGIN_MESSAGE_MAP(ButtonHost, CDialog)
   ON_BN_CLICKED(kSecondId, OnSecond)
 END_MESSAGE_MAP()
 
-class PngButtonTest : public ControlsTest {
+class PngButtonTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    HeadlessTest::SetUp();
     AddDialog(kHostDialog, HostTemplate());
   }
   // The frame (0..3) whose colour fills the frame-sized area at the

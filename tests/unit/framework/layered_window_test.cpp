@@ -3,7 +3,7 @@
 
 #include "framework/drawing/gdi.h"
 #include "framework/windows/window_query.h"
-#include "test_dialogs.h"
+#include "headless_test.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/windows/message_box.h"
-#include "test_dialogs.h"
+#include "headless_test.h"
 
 namespace {
 

@@ -12,17 +12,13 @@
 #include <future>
 
 #include "framework/system/single_instance.h"
+#include "test_files.h"
 
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/single-instance-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  void SetUp() override { m_dir = m_folder.Path(); }
 
   // Asks from another thread while this one runs the main loop, as the
   // running shell's modal loop does.
@@ -33,6 +29,7 @@ class SingleInstanceTest : public ::testing::Test {
     return answer.get();
   }
 
+  TempDir m_folder;
   std::string m_dir;
 };
 

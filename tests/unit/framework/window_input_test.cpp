@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/windows/input.h"
-#include "test_dialogs.h"
+#include "headless_test.h"
 
 namespace {
 

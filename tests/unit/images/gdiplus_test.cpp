@@ -8,7 +8,7 @@
 #include "framework/drawing/device_scale.h"
 #include "framework/drawing/gdiplus.h"
 #include "framework/headless/headless_backend.h"
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 #include "test_resources.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "mainwnd/gdiplus_png.h"
+#include "images/gdiplus_png.h"
 #include "test_resources.h"
 
 namespace {

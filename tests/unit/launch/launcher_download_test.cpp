@@ -12,6 +12,7 @@
 #include "launch/launcher.h"
 #include "launch/launcher_download.h"
 #include "launch/launcher_pin.h"
+#include "headless_test.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "framework/core/runtime.h"
@@ -43,7 +44,7 @@ DownloadOptions QuickOptions() {
   return options;
 }
 
-class LauncherDownloadTest : public HeadlessLaunchTest {
+class LauncherDownloadTest : public HeadlessTest {
  protected:
   std::string LauncherPath() const { return m_dir / "tavrek_launch.exe"; }
 
@@ -102,7 +103,7 @@ TEST_F(LauncherDownloadTest, OnlyAWholeBodyBecomesTheLauncher) {
     } else {
       EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());  // no launcher, no temporary file
     }
-    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_TRUE(backend->MessageBoxes().empty());
     EXPECT_FALSE(QuitPending());
     unlink(LauncherPath().c_str());
   }
@@ -112,7 +113,7 @@ TEST_F(LauncherDownloadTest, RefusedConnectionLeavesNothing) {
   std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + kLauncherObjectPath;
   EXPECT_FALSE(DownloadLauncher(LauncherPath(), url, QuickLimits(), QuickOptions()));
   EXPECT_TRUE(DirectoryEntries(m_dir.Path()).empty());
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 // A directory the launcher cannot be written to: the file-error box once
@@ -135,13 +136,13 @@ TEST_F(LauncherDownloadTest, UnwritableDirectoryShowsTheFileErrorBoxOnlyForA200)
   for (const std::string& dir : unwritable) {
     SCOPED_TRACE(dir);
     std::string launcher = dir + "/tavrek_launch.exe";
-    m_backend->ClearMessageBoxes();
+    backend->ClearMessageBoxes();
     EXPECT_FALSE(DownloadLauncher(launcher, missingServer.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
-    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_TRUE(backend->MessageBoxes().empty());
 
     EXPECT_FALSE(DownloadLauncher(launcher, okServer.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
-    ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
-    EXPECT_NE(m_backend->MessageBoxes()[0].text.find(WidenText(dir)), std::wstring::npos);
+    ASSERT_EQ(backend->MessageBoxes().size(), 1u);
+    EXPECT_NE(backend->MessageBoxes()[0].text.find(WidenText(dir)), std::wstring::npos);
     EXPECT_FALSE(FileExists(dir + "/tavrek_launch.exe"));
     EXPECT_FALSE(QuitPending());
   }
@@ -194,7 +195,7 @@ TEST_F(LauncherDownloadTest, PinDecidesWhetherTheBodyIsKept) {
   options.pin = rightPin;
   EXPECT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), options));
   EXPECT_TRUE(ReadFileBytes(LauncherPath()) == body);
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 // A player who confirms closing mid-download: the transfer stops at once

@@ -20,6 +20,7 @@
 #include "framework/system/helper_directory.h"
 #include "launch/launcher.h"
 #include "launch/launcher_pin.h"
+#include "headless_test.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "framework/system/process.h"
@@ -40,10 +41,10 @@ std::vector<std::string> Strings(const Json::Value& array) {
   return out;
 }
 
-class LauncherStartTest : public HeadlessLaunchTest {
+class LauncherStartTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    HeadlessLaunchTest::SetUp();
+    HeadlessTest::SetUp();
     fs::create_directory(m_appDir);
     m_settings.appDirectory = m_appDir;
     m_settings.limits = LoopbackHttpLimits();
@@ -103,7 +104,7 @@ TEST_F(LauncherStartTest, ArgvTable) {
     EXPECT_EQ(record["cwd"].asString(), fs::canonical(m_work.Path()).string());
     EXPECT_EQ(record["sid"].asInt(), record["pid"].asInt());  // a session of its own
     EXPECT_EQ(QuitExitCode(), 16);
-    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_TRUE(backend->MessageBoxes().empty());
     ClearQuitRequest();
     // Once it has ended the launcher is collected: no zombie stays behind.
     const std::string proc = "/proc/" + std::to_string(record["pid"].asInt());
@@ -163,7 +164,7 @@ TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
   EXPECT_EQ(FileMode(LauncherPath()), 0755u);
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(QuitExitCode(), 16);
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 // With a pin, a launcher already there is run only when it matches; one
@@ -199,7 +200,7 @@ TEST_F(LauncherStartTest, FailedDownloadStartsNothingAndDoesNotQuit) {
     StartGameWith(" ,id^1", m_settings);
     EXPECT_FALSE(QuitPending());
     EXPECT_TRUE(DirectoryEntries(m_appDir).empty());
-    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_TRUE(backend->MessageBoxes().empty());
   }
 }
 
@@ -209,7 +210,7 @@ TEST_F(LauncherStartTest, FailedDownloadStartsNothingAndDoesNotQuit) {
 // handed to a shell.
 TEST_F(LauncherStartTest, FailedStartShowsTheBoxThenQuits) {
   bool quitPendingAtBox = true;
-  m_backend->SetMessageBoxAnswer([&](const HeadlessBackend::MessageBoxRecord&) {
+  backend->SetMessageBoxAnswer([&](const HeadlessBackend::MessageBoxRecord&) {
     quitPendingAtBox = QuitPending();
     return IDOK;
   });
@@ -233,13 +234,13 @@ TEST_F(LauncherStartTest, FailedStartShowsTheBoxThenQuits) {
     SCOPED_TRACE(c.name);
     fs::remove_all(LauncherPath());
     c.make(LauncherPath());
-    m_backend->ClearMessageBoxes();
+    backend->ClearMessageBoxes();
     quitPendingAtBox = true;
     StartGameWith(" ,id^1", m_settings);
-    ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
-    EXPECT_EQ(m_backend->MessageBoxes()[0].text, kFailureText);
-    EXPECT_EQ(m_backend->MessageBoxes()[0].caption, kFailureCaption);
-    EXPECT_EQ(m_backend->MessageBoxes()[0].owner, nullptr);
+    ASSERT_EQ(backend->MessageBoxes().size(), 1u);
+    EXPECT_EQ(backend->MessageBoxes()[0].text, kFailureText);
+    EXPECT_EQ(backend->MessageBoxes()[0].caption, kFailureCaption);
+    EXPECT_EQ(backend->MessageBoxes()[0].owner, nullptr);
     EXPECT_FALSE(quitPendingAtBox);
     EXPECT_TRUE(QuitPending());
     EXPECT_EQ(QuitExitCode(), 16);
@@ -267,7 +268,7 @@ TEST_F(LauncherStartTest, QuoteInTheDirectoryCannotPickAnotherProgram) {
   EXPECT_EQ(Strings(record["argv"]), SplitCommandLine(line, LauncherPath()));
   EXPECT_EQ(Strings(record["argv"])[0], m_root / "evil");
   EXPECT_FALSE(FileExists(m_record + ".pwned"));
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 // A directory name that is not UTF-8 (a legacy-encoded folder): the
@@ -287,7 +288,7 @@ TEST_F(LauncherStartTest, DirectoryNameThatIsNotUtf8) {
   EXPECT_EQ(Strings(record["argv"]), (std::vector<std::string>{LauncherPath(), ",id^1"}));
   EXPECT_EQ(DirectoryEntries(m_appDir), std::vector<std::string>{"tavrek_launch.exe"});
   EXPECT_EQ(server.Requests().size(), 1u);
-  EXPECT_TRUE(m_backend->MessageBoxes().empty());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 // A Windows launcher ("MZ") with no wine on the PATH: one warning names
@@ -306,8 +307,8 @@ TEST_F(LauncherStartTest, WindowsLauncherWithoutWineFailsWithAHint) {
   int said = 0;
   for (std::string line; std::getline(lines, line);) said += !line.empty();
   EXPECT_EQ(said, 1) << errors;
-  ASSERT_EQ(m_backend->MessageBoxes().size(), 1u);
-  EXPECT_EQ(m_backend->MessageBoxes()[0].text, kFailureText);
+  ASSERT_EQ(backend->MessageBoxes().size(), 1u);
+  EXPECT_EQ(backend->MessageBoxes()[0].text, kFailureText);
   EXPECT_EQ(QuitExitCode(), 16);
 }
 
@@ -357,7 +358,7 @@ TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
     ScopedEnvironment overrides("WINEDLLOVERRIDES", c.userOverrides);
     fs::remove(log);
     StartGameWith(args, m_settings);
-    EXPECT_TRUE(m_backend->MessageBoxes().empty());
+    EXPECT_TRUE(backend->MessageBoxes().empty());
     EXPECT_EQ(QuitExitCode(), 16);
     ClearQuitRequest();
     std::vector<std::string> runs;

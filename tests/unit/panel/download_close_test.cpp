@@ -5,14 +5,15 @@
 
 #include "framework/core/runtime.h"
 #include "framework/windows/window_query.h"
-#include "launch/launch_test_support.h"
+#include "launch_test_support.h"
 #include "launch/launcher.h"
+#include "res/resource.h"
 #include "scripted_transfer.h"
 #include "shell_fixture.h"
 
 namespace {
 
-constexpr int kConfirmButton = 1008;
+constexpr int kConfirmButton = IDC_BTN_OK;
 // Points on the confirmation's visible button frames, in its pixels.
 const CPoint kConfirmAt{60, 80};
 const CPoint kCancelAt{150, 80};

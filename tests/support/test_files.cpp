@@ -1,21 +1,19 @@
-#include "launch_test_support.h"
+#include "test_files.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quorin-launch-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "quorin-test-XXXXXX").string();
   if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
   m_path = pattern;
 }
@@ -83,25 +81,4 @@ std::vector<std::string> DirectoryEntries(const std::string& path) {
   for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string TestLauncherProgram() { return QUORIN_BINARY_DIR "/tools/test-launcher/test-launcher"; }
-
-Json::Value WaitForLauncherRecord(const std::string& recordPath) {
-  for (int attempt = 0; attempt < 1000 && !FileExists(recordPath); ++attempt)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  Json::Value record;
-  if (!FileExists(recordPath)) return record;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::istringstream in(ReadFileBytes(recordPath));
-  if (!Json::parseFromStream(builder, in, &record, &errors)) return Json::Value();
-  return record;
-}
-
-HttpLimits LoopbackHttpLimits() {
-  HttpLimits limits;
-  limits.connectTimeoutMs = 2000;
-  limits.stallTimeoutMs = 500;
-  return limits;
 }
