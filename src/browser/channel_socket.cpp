@@ -15,15 +15,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "framework/system/private_directory.h"
+
 namespace channel {
 
 namespace {
-
-bool IsOurPrivateDirectory(const char* path) {
-  struct stat st;
-  return path && *path == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
-}
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
@@ -75,15 +71,15 @@ void RemoveDeadSocketDirectories(const std::string& base) {
     if (pid <= 0 || !end || *end != '-') continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     std::string path = base + "/" + name;
-    if (IsOurPrivateDirectory(path.c_str())) RemoveSocketDirectory(path);
+    if (IsPrivateDirectory(path.c_str())) RemoveSocketDirectory(path);
   }
   ::closedir(d);
 }
 
 std::string PrivateSocketDirectory() {
   static bool made = [] {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = IsOurPrivateDirectory(runtime) ? runtime : "/tmp";
+    const std::string runtime = PrivateRuntimeDirectory();
+    const std::string base = runtime.empty() ? "/tmp" : runtime;
     RemoveDeadSocketDirectories(base);
     std::string pattern = base + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return false;
@@ -94,7 +90,7 @@ std::string PrivateSocketDirectory() {
     return true;
   }();
   // Someone may have removed it meanwhile; then there is nothing to offer.
-  if (!made || !IsOurPrivateDirectory(DirectoryPath().c_str())) return std::string();
+  if (!made || !IsPrivateDirectory(DirectoryPath().c_str())) return std::string();
   return DirectoryPath();
 }
 

@@ -1,5 +1,6 @@
 #include "browser/web_sandbox.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "framework/core/log.h"
+#include "framework/system/private_directory.h"
 
 namespace {
 
@@ -30,6 +32,25 @@ bool ReadSmallFile(const char* path, std::string* text) {
   text->assign(contents, length);
   g_free(contents);
   return true;
+}
+
+// The memo's text, only from a regular file of this user's that nobody else
+// may write: a memo planted by another user must not skip the trial.
+bool ReadOwnMemo(const char* path, std::string* text) {
+  int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                   (st.st_mode & 022) == 0 && st.st_size < 4096;
+  bool read = false;
+  if (own) {
+    char buffer[4096];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n >= 0) text->assign(buffer, static_cast<size_t>(n));
+    read = n >= 0;
+  }
+  ::close(fd);
+  return read;
 }
 
 }  // namespace
@@ -87,7 +108,7 @@ std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
                         const std::function<std::string()>& trial) {
   if (!memoPath.empty() && !key.empty()) {
     std::string memo;
-    bool same = ReadSmallFile(memoPath.c_str(), &memo) && memo == key;
+    bool same = ReadOwnMemo(memoPath.c_str(), &memo) && memo == key;
     // Taken, whatever it held: only a page's process that runs puts it back.
     ::unlink(memoPath.c_str());
     if (same) return {};
@@ -108,10 +129,12 @@ void WriteTrialMemo(const std::string& memoPath, const std::string& key) {
 
 namespace {
 
-// In the user's runtime directory, which lasts no longer than the boot (GLib
-// answers the cache directory where there is none).
+// In the user's runtime directory, which lasts no longer than the boot, when
+// it is private; else in the user's cache directory.
 std::string TrialMemoPath() {
-  gchar* path = g_build_filename(g_get_user_runtime_dir(), "quorin-login", "web-sandbox-trial", nullptr);
+  const std::string runtime = PrivateRuntimeDirectory();
+  gchar* path = g_build_filename(runtime.empty() ? g_get_user_cache_dir() : runtime.c_str(), "quorin-login",
+                                 "web-sandbox-trial", nullptr);
   std::string result = path;
   g_free(path);
   return result;

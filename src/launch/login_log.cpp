@@ -5,6 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/core/log.h"
+
+namespace {
+size_t g_appendedThisRun = 0;
+bool g_budgetReached = false;
+}  // namespace
+
 std::string EscapeLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -26,7 +33,9 @@ LoginLog::LoginLog() {
     m_fd = open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   } while (m_fd < 0 && errno == EINTR);
   struct stat info;
-  if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+  // Another user's file (a log.txt planted in a shared folder) gets none of
+  // the player's tokens.
+  if (m_fd >= 0 && (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())) {
     close(m_fd);
     m_fd = -1;
   }
@@ -41,6 +50,14 @@ void LoginLog::AppendLine(const std::string& text) {
   // One write per entry: with O_APPEND the line lands whole at the end even
   // when another process appends meanwhile.
   std::string line = EscapeLineBreaks(text) + "\n";
+  if (g_budgetReached || line.size() > kLoginLogRunBudgetBytes - g_appendedThisRun) {
+    if (!g_budgetReached)
+      LogWarning(LogDomain::kLaunch, "log.txt: %zu bytes written this run; later entries are not logged",
+                 g_appendedThisRun);
+    g_budgetReached = true;
+    return;
+  }
+  g_appendedThisRun += line.size();
   const char* p = line.data();
   size_t left = line.size();
   while (left > 0) {
@@ -50,4 +67,9 @@ void LoginLog::AppendLine(const std::string& text) {
     p += n;
     left -= static_cast<size_t>(n);
   }
+}
+
+void LoginLog::ResetRunBudgetForTesting() {
+  g_appendedThisRun = 0;
+  g_budgetReached = false;
 }

@@ -31,13 +31,24 @@ std::string HelperDirectoryFor(const std::string& fileName, const std::string& e
   return std::string();
 }
 
+std::string BuildHelperDirectoryFor(const std::string& executableDir, const std::string& buildTree,
+                                    const std::string& buildHelperDir) {
+  if (executableDir.empty() || buildTree.empty()) return std::string();
+  char exe[PATH_MAX], tree[PATH_MAX];
+  if (!::realpath(executableDir.c_str(), exe) || !::realpath(buildTree.c_str(), tree)) return std::string();
+  const std::string dir = exe, root = tree;
+  const bool inside = dir == root || dir.compare(0, root.size() + 1, root + "/") == 0;
+  return inside ? buildHelperDir : std::string();
+}
+
 std::string HelperFilePath(const std::string& fileName) {
-#ifdef QUORIN_HELPER_BUILD_DIR
-  const std::string buildDir = QUORIN_HELPER_BUILD_DIR;
+  const std::string executableDir = ExecutableDirectory();
+#ifdef QUORIN_BUILD_TREE
+  const std::string buildDir = BuildHelperDirectoryFor(executableDir, QUORIN_BUILD_TREE, QUORIN_HELPER_BUILD_DIR);
 #else
   const std::string buildDir;
 #endif
-  std::string dir = HelperDirectoryFor(fileName, ExecutableDirectory(), buildDir);
+  std::string dir = HelperDirectoryFor(fileName, executableDir, buildDir);
   if (dir.empty()) return dir;
   char resolved[PATH_MAX];
   return ::realpath(dir.c_str(), resolved) ? std::string(resolved) + "/" + fileName : dir + "/" + fileName;

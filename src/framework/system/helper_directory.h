@@ -3,8 +3,11 @@
 // installed tree can be moved as a whole:
 //   <executable dir>/../lib/quorin-login   (installed tree)
 //   <executable dir>                       (copied beside the program)
-//   the build tree's lib/quorin-login      (running from the build tree)
-// The first that holds the file wins.
+//   the build tree's lib/quorin-login      (only for an executable that
+//                                           lies inside the build tree)
+// The first that holds the file wins. An installed or copied program never
+// looks into the build tree it was made in: that folder may since belong to
+// somebody else.
 #pragma once
 
 #include <string>
@@ -16,6 +19,11 @@ std::string ExecutableDirectory();
 // fileName; empty when none does.
 std::string HelperDirectoryFor(const std::string& fileName, const std::string& executableDir,
                                const std::string& buildDir);
+
+// buildHelperDir when executableDir lies inside buildTree (both taken as
+// real paths), else empty: the build directory a program may look in.
+std::string BuildHelperDirectoryFor(const std::string& executableDir, const std::string& buildTree,
+                                    const std::string& buildHelperDir);
 
 // The full path of the helper file fileName for the running executable;
 // empty when none of the directories holds it.

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+#include "framework/system/private_directory.h"
+
 namespace {
 
 constexpr char kRequest[] = "show\n";
@@ -49,6 +51,19 @@ std::string ReadLine(int fd, int timeoutMs) {
 
 }  // namespace
 
+// How long a connection may take to send its request, and how many may
+// wait at once: beyond that the oldest is dropped.
+constexpr unsigned kPeerTimeoutMs = 1000;
+constexpr size_t kMostWaitingPeers = 8;
+
+struct SingleInstance::Peer {
+  SingleInstance* owner = nullptr;
+  int fd = -1;
+  unsigned readWatch = 0;
+  unsigned timeout = 0;
+  std::string received;
+};
+
 SingleInstance::SingleInstance(std::string dir, std::string key)
     : m_lockPath(dir + "/quorin-login-" + key + ".lock"), m_socketPath(dir + "/quorin-login-" + key + ".sock") {}
 
@@ -57,6 +72,7 @@ SingleInstance::~SingleInstance() { Close(); }
 void SingleInstance::Close() {
   if (m_watch) g_source_remove(m_watch);
   m_watch = 0;
+  while (!m_peers.empty()) DropPeer(m_peers.front().get());
   if (m_listenFd >= 0) {
     close(m_listenFd);
     unlink(m_socketPath.c_str());
@@ -97,15 +113,56 @@ bool SingleInstance::ClaimFirst(std::function<void()> onAnotherStart) {
 
 int SingleInstance::OnConnection(int fd, unsigned, void* data) {
   auto* self = static_cast<SingleInstance*>(data);
-  int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (peer < 0) return G_SOURCE_CONTINUE;
-  // A later start writes its request at once; anything else is dropped.
-  if (ReadLine(peer, 1000) == kRequest) {
-    if (self->m_onAnotherStart) self->m_onAnotherStart();
-    (void)!send(peer, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL);
-  }
-  close(peer);
+  int accepted = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (accepted < 0) return G_SOURCE_CONTINUE;
+  if (self->m_peers.size() >= kMostWaitingPeers) self->DropPeer(self->m_peers.front().get());
+  auto peer = std::make_unique<Peer>();
+  peer->owner = self;
+  peer->fd = accepted;
+  peer->readWatch = g_unix_fd_add_full(G_PRIORITY_LOW, accepted, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                       reinterpret_cast<GUnixFDSourceFunc>(&SingleInstance::OnPeerReadable),
+                                       peer.get(), nullptr);
+  peer->timeout = g_timeout_add(kPeerTimeoutMs, &SingleInstance::OnPeerTimeout, peer.get());
+  self->m_peers.push_back(std::move(peer));
   return G_SOURCE_CONTINUE;
+}
+
+// A later start writes its request at once; anything else is dropped.
+int SingleInstance::OnPeerReadable(int fd, unsigned, void* data) {
+  auto* peer = static_cast<Peer*>(data);
+  SingleInstance* self = peer->owner;
+  char buffer[16];
+  ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
+  if (n > 0) peer->received.append(buffer, static_cast<size_t>(n));
+  const bool lineDone = peer->received.find('\n') != std::string::npos;
+  if (n > 0 && !lineDone && peer->received.size() < 16) return G_SOURCE_CONTINUE;
+  if (peer->received == kRequest) {
+    if (self->m_onAnotherStart) self->m_onAnotherStart();
+    (void)!send(fd, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL);
+  }
+  // The watch ends with this call: it is not removed again.
+  peer->readWatch = 0;
+  self->DropPeer(peer);
+  return G_SOURCE_REMOVE;
+}
+
+int SingleInstance::OnPeerTimeout(void* data) {
+  auto* peer = static_cast<Peer*>(data);
+  peer->timeout = 0;
+  peer->owner->DropPeer(peer);
+  return G_SOURCE_REMOVE;
+}
+
+void SingleInstance::DropPeer(Peer* peer) {
+  if (peer->readWatch) g_source_remove(peer->readWatch);
+  if (peer->timeout) g_source_remove(peer->timeout);
+  close(peer->fd);
+  for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+    if (it->get() == peer) {
+      m_peers.erase(it);
+      break;
+    }
 }
 
 bool SingleInstance::AskRunningToShow(int timeoutMs) {
@@ -130,15 +187,11 @@ bool SingleInstance::AskRunningToShow(int timeoutMs) {
 }
 
 std::string SingleInstance::DefaultDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return runtime;
-  std::string dir = "/tmp/quorin-login-" + std::to_string(getuid());
+  std::string runtime = PrivateRuntimeDirectory();
+  if (!runtime.empty()) return runtime;
+  std::string dir = "/tmp/quorin-login-" + std::to_string(geteuid());
   mkdir(dir.c_str(), 0700);
-  struct stat info;
-  if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 0077) != 0)
-    return "";
-  return dir;
+  return IsPrivateDirectory(dir.c_str()) ? dir : "";
 }
 
 std::string SingleInstance::DisplayKey(const std::string& display) {

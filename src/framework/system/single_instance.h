@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class SingleInstance {
  public:
@@ -26,16 +28,23 @@ class SingleInstance {
   // confirmed within timeoutMs.
   bool AskRunningToShow(int timeoutMs);
 
-  // $XDG_RUNTIME_DIR when set, else a folder of this user's under /tmp
-  // (made 0700; refused when someone else owns it). Empty when neither.
+  // $XDG_RUNTIME_DIR when it is a private folder of this user's
+  // (private_directory.h), else a folder of this user's under /tmp (made
+  // 0700; refused when it is not private). Empty when neither.
   static std::string DefaultDirectory();
   // A file-name-safe key for an X display name: ":0.0" and ":0" both give
   // "0", "host:1.0" gives "host_1".
   static std::string DisplayKey(const std::string& display);
 
  private:
+  // A later start's connection, read on its own watch so that a silent or
+  // slow peer never holds up the main loop.
+  struct Peer;
   void Close();
   static int OnConnection(int fd, unsigned condition, void* self);
+  static int OnPeerReadable(int fd, unsigned condition, void* peer);
+  static int OnPeerTimeout(void* peer);
+  void DropPeer(Peer* peer);
 
   std::string m_lockPath;
   std::string m_socketPath;
@@ -43,4 +52,5 @@ class SingleInstance {
   int m_listenFd = -1;
   unsigned m_watch = 0;
   std::function<void()> m_onAnotherStart;
+  std::vector<std::unique_ptr<Peer>> m_peers;
 };

@@ -77,12 +77,16 @@ TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
     std::string trialAnswer;
     bool runsTrial;
     bool memoAfter;
+    mode_t modeSet = 0600;  // what the memo is given after it is written
   } steps[] = {
       {"nothing remembered", nullptr, "boot a\n", "", true, false},
       {"remembered", "boot a\n", "boot a\n", bwrapFails, false, false},
       {"taken by the last start", nullptr, "boot a\n", bwrapFails, true, false},
       {"another boot", "boot a\n", "boot b\n", "", true, false},
       {"no key reads nothing", "boot a\n", "", "", true, true},
+      // Another user could have written it: it skips no trial.
+      {"writable by others", "boot a\n", "boot a\n", bwrapFails, true, false, 0666},
+      {"writable by the group", "boot a\n", "boot a\n", bwrapFails, true, false, 0620},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
@@ -92,6 +96,7 @@ TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
       struct stat info;
       ASSERT_EQ(stat(memo.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0600u);
+      ASSERT_EQ(chmod(memo.c_str(), step.modeSet), 0);
     }
     int runs = 0;
     std::string result = TrialOrMemo(memo, step.key, [&] {

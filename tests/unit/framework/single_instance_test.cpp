@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <vector>
 
 #include "framework/system/single_instance.h"
 #include "test_files.h"
@@ -48,6 +50,33 @@ TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToComeForward) {
   // Another display is another session.
   SingleInstance elsewhere(m_dir, "1");
   EXPECT_TRUE(elsewhere.ClaimFirst([] {}));
+}
+
+// Connections that never say anything hold up nobody: each waits on its own
+// watch, so a later start is answered while they are still open (read one
+// after another for up to a second each, five would take five).
+TEST_F(SingleInstanceTest, SilentConnectionsDoNotHoldUpALaterStart) {
+  int shown = 0;
+  SingleInstance first(m_dir, "0");
+  ASSERT_TRUE(first.ClaimFirst([&] { ++shown; }));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = m_dir + "/quorin-login-0.sock";
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::vector<int> silent;
+  for (int i = 0; i < 5; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    silent.push_back(fd);
+  }
+  SingleInstance second(m_dir, "0");
+  auto answer = std::async(std::launch::async, [&] { return second.AskRunningToShow(3000); });
+  while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    g_main_context_iteration(nullptr, FALSE);
+  EXPECT_TRUE(answer.get());
+  EXPECT_EQ(shown, 1);
+  for (int fd : silent) close(fd);
 }
 
 TEST_F(SingleInstanceTest, TheLockGoesWithTheShellAndLeftoversDoNotBlock) {
@@ -103,3 +132,36 @@ TEST(SingleInstanceKey, DisplayNames) {
 }
 
 }  // namespace
+
+// The runtime directory holds the lock and the socket only when it is this
+// user's alone: in a folder others can write, another user's listener could
+// answer for the running shell.
+TEST(SingleInstanceDirectory, TheRuntimeDirectoryOnlyWhenItIsPrivate) {
+  TempDir root;
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool link;
+    bool used;
+  } cases[] = {
+      {"private", 0700, false, true},
+      {"shared-sticky", 01777, false, false},
+      {"readable-by-others", 0755, false, false},
+      {"link-to-private", 0700, true, false},
+  };
+  for (const auto& c : cases) {
+    std::string dir = root / c.name;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+    if (c.link) {
+      ASSERT_EQ(symlink(dir.c_str(), (dir + "-link").c_str()), 0);
+      dir += "-link";
+    }
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.c_str());
+    const std::string chosen = SingleInstance::DefaultDirectory();
+    EXPECT_EQ(chosen == dir, c.used) << c.name;
+    EXPECT_FALSE(chosen.empty()) << c.name << ": the folder under /tmp stands in";
+  }
+  ScopedEnvironment relative("XDG_RUNTIME_DIR", "run/user");
+  EXPECT_NE(SingleInstance::DefaultDirectory(), "run/user");
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "launch/login_log.h"
 #include "launch/login_result.h"
@@ -40,6 +41,7 @@ Outcome Process(const std::string& payloadUtf8) {
 
 class LoginResultTest : public ::testing::Test {
  protected:
+  void SetUp() override { LoginLog::ResetRunBudgetForTesting(); }
   TempDir m_dir;
   ScopedCurrentDirectory m_cwd{m_dir.Path()};
 };
@@ -170,6 +172,38 @@ TEST_F(LoginResultTest, LogIsPrivateAndNotFollowedThroughALink) {
   std::filesystem::remove("log.txt");
   ASSERT_EQ(mkfifo("log.txt", 0600), 0);
   EXPECT_EQ(Process(login).startCalls, 1);
+}
+
+// A page that logs in again and again grows the log by a few MiB at the
+// most in one run: entries past that are dropped whole, with one warning.
+TEST_F(LoginResultTest, ARunAppendsABoundedLog) {
+  const std::string entry(1 << 20, 'x');
+  const int entries = static_cast<int>(kLoginLogRunBudgetBytes / entry.size()) + 3;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < entries; ++i) LoginLog().AppendLine(entry + std::to_string(i));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string log = ReadFileBytes("log.txt");
+  EXPECT_LE(log.size(), kLoginLogRunBudgetBytes);
+  EXPECT_GE(log.size(), kLoginLogRunBudgetBytes - (entry.size() + 8));
+  // Whole entries only, in order, none after the first one dropped.
+  std::istringstream lines(log);
+  std::string line;
+  int n = 0;
+  for (; std::getline(lines, line); ++n) ASSERT_TRUE(line == entry + std::to_string(n)) << "line " << n;
+  EXPECT_LT(n, entries);
+  EXPECT_EQ(log.back(), '\n');
+  size_t warnings = 0;
+  for (size_t at = err.find("log.txt:"); at != std::string::npos; at = err.find("log.txt:", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 1u) << err;
+}
+
+// Another user's log.txt in the folder gets none of the player's tokens.
+TEST_F(LoginResultTest, AnotherUsersLogIsNotAppendedTo) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  WriteFileBytes("log.txt", "theirs\n", 0666);
+  ASSERT_EQ(chown("log.txt", 65534, 65534), 0);
+  EXPECT_EQ(Process(R"({"uid":"1","token":"t","server_id":"2","other":"o","sign":"s"})").startCalls, 1);
+  EXPECT_EQ(ReadFileBytes("log.txt"), "theirs\n");
 }
 
 // Payloads are capped at 1 MiB of narrow text: a larger one is refused with
