@@ -12,7 +12,8 @@ bool IsWebAddress(const std::string& uri) {
 }
 
 ExternalOpenLimit::Verdict ExternalOpenLimit::Ask(int64_t nowMs) {
-  if (!m_opened || nowMs - m_lastOpenMs >= kSpacingMs) {
+  if (m_gesture || !m_opened || nowMs - m_lastOpenMs >= kSpacingMs) {
+    m_gesture = false;
     m_opened = true;
     m_lastOpenMs = nowMs;
     m_reported = false;
@@ -37,14 +38,13 @@ std::string AddressForLog(const std::string& uri) {
   return out;
 }
 
-void OpenInDefaultBrowser(const std::string& uri) {
+void OpenInDefaultBrowser(const std::string& uri, ExternalOpenLimit& limit) {
   if (!IsWebAddress(uri)) {
     LogMessage(LogDomain::kBrowser,
                "a page asked to open \"%s\" in a new window; only http and https addresses are opened",
                AddressForLog(uri).c_str());
     return;
   }
-  static ExternalOpenLimit limit;
   switch (limit.Ask(g_get_monotonic_time() / 1000)) {
     case ExternalOpenLimit::Verdict::kOpen:
       break;

@@ -112,6 +112,7 @@ bool WebKitBrowserControl::Init() {
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(&WebKitBrowserControl::OnDecidePolicy), this);
   g_signal_connect(m_view, "context-menu", G_CALLBACK(&WebKitBrowserControl::OnContextMenu), this);
   g_signal_connect(m_view, "key-press-event", G_CALLBACK(&WebKitBrowserControl::OnKeyPress), this);
+  g_signal_connect(m_view, "button-press-event", G_CALLBACK(&WebKitBrowserControl::OnButtonPress), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebKitBrowserControl::OnLoadChanged), this);
   g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebKitBrowserControl::OnLoadFailed), this);
   g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(&WebKitBrowserControl::OnLoadFailedWithTlsErrors),
@@ -194,7 +195,7 @@ gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecisi
   const char* uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // The page stays; the address goes to the user's browser.
-    OpenInDefaultBrowser(uri ? uri : "");
+    OpenInDefaultBrowser(uri ? uri : "", control->m_openLimit);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -240,12 +241,20 @@ gboolean WebKitBrowserControl::OnContextMenu(WebKitWebView*, WebKitContextMenu*,
 
 gboolean WebKitBrowserControl::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* control = static_cast<WebKitBrowserControl*>(self);
+  control->m_openLimit.OnUserGesture();
   IDocHostUIHandler* host = control->HostHandler();
   WPARAM key = event ? VirtualKeyFromKeyval(event->keyval) : 0;
   if (!host || !key) return FALSE;
   MSG message{control->m_host, WM_KEYDOWN, key, (event->state & GDK_MOD1_MASK) ? (1 << 29) : 0, event->time, {0, 0}};
   // S_OK: the host took the key; S_FALSE (or anything else): the page gets it.
   return host->TranslateAccelerator(&message, nullptr, 0) == S_OK ? TRUE : FALSE;
+}
+
+// Seen before the page gets the press: what the click opens counts as its
+// one new window.
+gboolean WebKitBrowserControl::OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) {
+  static_cast<WebKitBrowserControl*>(self)->m_openLimit.OnUserGesture();
+  return FALSE;
 }
 
 channel::Frame WebKitBrowserControl::OnExtensionRequest(const channel::Frame& request) {
@@ -465,9 +474,9 @@ void WebKitBrowserControl::OnWebProcessTerminated(WebKitWebView*, WebKitWebProce
   if (!reload) control->ShowOfflinePage(LoadFailure::kPageCrashes, 0);
 }
 
-GtkWidget* WebKitBrowserControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+GtkWidget* WebKitBrowserControl::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  OpenInDefaultBrowser(uri ? uri : "");
+  OpenInDefaultBrowser(uri ? uri : "", static_cast<WebKitBrowserControl*>(self)->m_openLimit);
   return nullptr;  // no new view: the login page stays
 }
 

@@ -27,6 +27,7 @@
 
 #include "browser/browser_control.h"
 #include "browser/extension_server.h"
+#include "browser/external_opener.h"
 #include "browser/load_failure.h"
 #include "browser/reload_schedule.h"
 
@@ -75,6 +76,7 @@ class WebKitBrowserControl final : public BrowserControl,
   static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
                                 gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean StartPendingLoad(gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error, gpointer self);
@@ -106,4 +108,5 @@ class WebKitBrowserControl final : public BrowserControl,
   bool m_networkAvailable = true;
   bool m_pageProcessRan = false;  // a page's process has sent an event
   std::set<std::string> m_allowedCertificates;  // host + PEM allowed for the extra CA
+  ExternalOpenLimit m_openLimit;  // what the page may send to the default browser
 };

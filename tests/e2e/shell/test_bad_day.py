@@ -10,6 +10,7 @@ import signal
 import sqlite3
 import stat
 import tempfile
+import time
 import unittest
 
 from desktop import descendants, free_port, read_text, wait_until
@@ -19,6 +20,7 @@ from shell_test import ShellTestCase, artefact
 BLANK_LINK = (170, 80)
 OPEN_BUTTON = (460, 80)
 MAIL_LINK = (170, 200)
+FLOOD_BUTTON = (460, 200)
 
 
 def read_bytes(path):
@@ -191,9 +193,14 @@ class BadDay(ShellTestCase):
         wait_until(lambda: (read_text(opened) or "").count("\n") >= 2, what="window.open's address opened")
         self.display.click(*self.at(MAIL_LINK))
         wait_until(lambda: "mailto:" in self.shell.output(), what="the mailto: address refused")
+        # One click that follows 995 addresses opens one page.
+        self.display.click(*self.at(FLOOD_BUTTON))
+        wait_until(lambda: "more new windows at once" in self.shell.output(), what="the flood refused")
+        time.sleep(2)
         self.assertEqual(read_text(opened).splitlines(),
-                         [base + "/help?topic=blank&n=1", base + "/register?via=open&n=2"])
+                         [base + "/help?topic=blank&n=1", base + "/register?via=open&n=2", base + "/help?flood=0"])
         self.assertEqual(self.shell.output().count("only http and https"), 1)
+        self.assertEqual(self.shell.output().count("more new windows at once"), 1)
         # The login page stayed: nothing else was asked of the site, and the
         # page is still on screen.
         self.assertEqual([r for r in self.demo.requests() if not r.startswith("/control")],

@@ -6,8 +6,8 @@
 
 #include "browser/external_opener.h"
 
-// One click that follows hundreds of links opens one page; after a second
-// the next click opens again. Each burst is reported once.
+// One click that follows hundreds of links opens one page; the next press,
+// or without one a second later, opens again. Each burst is reported once.
 TEST(ExternalOpener, OneBurstOpensOnePage) {
   using V = ExternalOpenLimit::Verdict;
   ExternalOpenLimit limit;
@@ -19,6 +19,10 @@ TEST(ExternalOpener, OneBurstOpensOnePage) {
       {11000, V::kOpen},  {11500, V::kRefuseAndReport}, {13000, V::kOpen},   {13000, V::kRefuseAndReport},
   };
   for (const auto& a : asks) EXPECT_EQ(limit.Ask(a.atMs), a.verdict) << "at " << a.atMs;
+  // A new press in the page opens its one page at once.
+  limit.OnUserGesture();
+  EXPECT_EQ(limit.Ask(13001), V::kOpen);
+  EXPECT_EQ(limit.Ask(13002), V::kRefuseAndReport);
   int opened = 0;
   ExternalOpenLimit fresh;
   for (int i = 0; i < 995; ++i) opened += fresh.Ask(20000 + i / 100) == V::kOpen;
