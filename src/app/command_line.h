@@ -1,11 +1,15 @@
-// The shell's command line: it takes no arguments of its own beyond asking
-// for help or its version, both answered without a display.
+// The shell's command line: help and version, both answered without a
+// display, and --desktop, which the desktop entry passes: the shell then
+// works in the player's folder ($XDG_DATA_HOME/quorin-login) instead of
+// the current directory, so log.txt lands there rather than in the home
+// folder a desktop starts programs in.
 #pragma once
 
 #include <string>
 
 struct CommandLineAction {
   enum Kind { kRun, kExit } kind = kRun;
+  bool desktop = false;  // kRun: started by the desktop entry
   int exitCode = 0;
   std::string out;  // for stdout
   std::string err;  // for stderr

@@ -1,14 +1,17 @@
 // quorin-login: the login shell on the desktop.
+#include <errno.h>
 #include <glib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/login_app.h"
 #include "framework/core/app.h"
+#include "framework/core/log.h"
 #include "framework/gtk/gtk_backend.h"
 #include "framework/system/hosts.h"
 #include "launch/launcher.h"
@@ -17,6 +20,7 @@
 #include "browser/webkit_environment.h"
 #include "framework/automation/occ.h"
 #include "framework/system/single_instance.h"
+#include "framework/system/user_directories.h"
 #include "framework/windows/window.h"
 #include "mainwnd/login_dlg.h"
 #include "panel/web_browser2.h"
@@ -53,6 +57,15 @@ int main(int argc, char** argv) {
   if (!hostError.empty()) {
     std::fprintf(stderr, "quorin-login: %s\n", hostError.c_str());
     return 2;
+  }
+  // A desktop starts programs in the home folder: started from its entry,
+  // the shell works in the player's folder, so log.txt and the launcher's
+  // working directory land there instead.
+  if (action.desktop) {
+    const std::string folder = CurrentUserDirectories().data;
+    if (!EnterPrivateDirectory(folder))
+      LogWarning(LogDomain::kApp, "cannot work in the folder %s (%s); log.txt goes to the current directory",
+                 folder.empty() ? "(no home directory)" : folder.c_str(), std::strerror(errno));
   }
   // A second start on the same display brings the running shell forward.
   std::optional<SingleInstance> instance;

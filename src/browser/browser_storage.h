@@ -10,20 +10,17 @@
 
 #include <webkit2/webkit2.h>
 
-struct BrowserStorageDirectories {
-  std::string data;
-  std::string cache;
-};
+#include "framework/system/user_directories.h"
+
+using BrowserStorageDirectories = UserDirectories;
 
 // The directories for an environment read through getenv (a relative or
 // empty XDG variable is ignored, as the XDG rules say). home is used when
 // HOME is unset; empty data/cache when there is no home at all.
-BrowserStorageDirectories BrowserStorageDirectoriesFor(const std::function<const char*(const char*)>& getenv,
-                                                       const std::string& home);
-
-// Creates dir and any missing parent with mode 0700, and makes dir itself
-// 0700 when it already existed. Answers false (errno set) when that failed.
-bool MakePrivateDirectory(const std::string& dir);
+inline BrowserStorageDirectories BrowserStorageDirectoriesFor(const std::function<const char*(const char*)>& getenv,
+                                                              const std::string& home) {
+  return UserDirectoriesFor(getenv, home);
+}
 
 // Takes the lock that makes one shell at a time the user of dir's stores;
 // false when another process holds it. The lock lasts as long as the process.

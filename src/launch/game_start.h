@@ -1,6 +1,7 @@
 // The application-wide launch entry points. They keep the launch-argument
-// text in the application object (app_state.h) and work in the running
-// shell's own directory with the configured download host. Without an
+// text in the application object (app_state.h) and keep the launcher in
+// the running shell's own directory (or the player's folder in its place,
+// launcher_folder.h) with the configured download host. Without an
 // application object there is no text to keep, and they do nothing.
 #pragma once
 
@@ -11,6 +12,6 @@ void SetLaunchArgs(const wchar_t* text);
 // Makes sure the launcher is there, fetching it when missing, then runs it
 // with the stored text. A failed download starts nothing and posts nothing.
 void StartGame();
-// Starts the launcher beside the shell with args, reports a failed start,
-// posts the quit request (kShellExitCode).
+// Starts the launcher with args from the folder LauncherDirectory picks,
+// reports a failed start, posts the quit request (kShellExitCode).
 void RunLauncher(const wchar_t* args);

@@ -1,18 +1,23 @@
 #include "launch/launcher.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/core/log.h"
 #include "framework/system/hosts.h"
 #include "launch/app_directory.h"
 #include "launch/download_watch.h"
 #include "launch/launcher_download.h"
+#include "launch/launcher_folder.h"
 #include "launch/launcher_pin.h"
 #include "framework/windows/message_box.h"
 #include "framework/windows/messages.h"
 #include "framework/system/module_path.h"
 #include "framework/system/process.h"
+#include "framework/system/user_directories.h"
 #include "framework/core/runtime.h"
 #include "framework/core/text.h"
 
@@ -45,6 +50,8 @@ std::string DownloadUrlConfigurationError() {
 LaunchSettings DefaultLaunchSettings() {
   LaunchSettings settings;
   settings.appDirectory = GetAppDirectoryPath();
+  settings.appDirectoryWritable = DirectoryWritable(settings.appDirectory);
+  settings.playerDirectory = CurrentUserDirectories().data;
   settings.downloadUrl = LauncherDownloadUrl();
   settings.pin = LauncherPin();
   const char* caFile = std::getenv("QUORIN_CA_FILE");
@@ -85,8 +92,17 @@ bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
 }  // namespace
 
 void StartGameWith(const std::string& args, const LaunchSettings& settings) {
-  std::string launcherPath = LauncherPathIn(settings.appDirectory);
-  if (!LauncherReady(launcherPath, settings.pin)) {
+  bool ready = LauncherReady(LauncherPathIn(settings.appDirectory), settings.pin);
+  const std::string directory =
+      LauncherDirectory(settings.appDirectory, settings.appDirectoryWritable, ready, settings.playerDirectory);
+  if (directory != settings.appDirectory) {
+    // A failure here shows as the download's file error, which names the folder.
+    if (!MakePrivateDirectory(directory))
+      LogWarning(LogDomain::kLaunch, "cannot make the folder %s: %s", directory.c_str(), std::strerror(errno));
+    ready = LauncherReady(LauncherPathIn(directory), settings.pin);
+  }
+  const std::string launcherPath = LauncherPathIn(directory);
+  if (!ready) {
     LogDebug(LogDomain::kLaunch, "%s is fetched from %s", launcherPath.c_str(), settings.downloadUrl.c_str());
     DownloadJob job = [&](DownloadProgress& progress, const std::atomic<bool>& cancel) {
       DownloadOptions options;
@@ -101,5 +117,5 @@ void StartGameWith(const std::string& args, const LaunchSettings& settings) {
     if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;
   }
   LogDebug(LogDomain::kLaunch, "%s starts", launcherPath.c_str());
-  RunLauncherIn(settings.appDirectory, CA2W(args.c_str()));
+  RunLauncherIn(directory, CA2W(args.c_str()));
 }

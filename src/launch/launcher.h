@@ -17,7 +17,9 @@ constexpr int kShellExitCode = 16;
 // Paths here are file-system bytes, taken as they are: a directory whose
 // name is not UTF-8 still names the right place.
 struct LaunchSettings {
-  std::string appDirectory;   // the launcher lies here
+  std::string appDirectory;   // the launcher lies here, as a rule (launcher_folder.h)
+  bool appDirectoryWritable = true;
+  std::string playerDirectory;  // in its place when appDirectory is not writable; "" for none
   std::string downloadUrl;    // fetched from here when it is missing
   std::string pin;            // its expected SHA-256 (lower-case hex), "" for none
   std::string extraCaFile;    // a CA bundle trusted besides the system's, "" for none
@@ -33,8 +35,10 @@ std::string LauncherDownloadUrl();
 // a valid host[:port]; otherwise one line (without its newline) naming the
 // variable.
 std::string DownloadUrlConfigurationError();
-// The running shell's settings: its own directory, the configured address,
-// pin (QUORIN_LAUNCHER_SHA256) and CA bundle (QUORIN_CA_FILE).
+// The running shell's settings: its own directory and whether the player
+// may write there, the player's folder ($XDG_DATA_HOME/quorin-login), the
+// configured address, pin (QUORIN_LAUNCHER_SHA256) and CA bundle
+// (QUORIN_CA_FILE).
 LaunchSettings DefaultLaunchSettings();
 
 // appDirectory + "/" + "tavrek_launch.exe".
@@ -53,6 +57,8 @@ void RunLauncherIn(const std::string& appDirectory, const wchar_t* args);
 
 // Makes sure the launcher is there (fetching it when missing, or when a pin
 // is set and the file present does not match it), then runs it with args.
+// "There" is the folder LauncherDirectory picks; the player's folder is
+// made (0700) when it is picked.
 // The download runs beside the GUI loop and shows in the current download
 // view; this returns only when it is over. A failed download starts
 // nothing and posts nothing; one cut short by a confirmed close starts

@@ -3,7 +3,9 @@
 CommandLineToArgvW splits it and its working directory. Whatever a login's
 values hold, the launcher receives its own quoted Windows path followed
 byte for byte by the launch text the shell composed, in the shell's
-working directory, and the shell quits with 16."""
+working directory, and the shell quits with 16; from a tree the player may
+not write to, the launcher is fetched into the player's folder and starts
+there as a player's desktop starts the shell."""
 
 import json
 import os
@@ -13,7 +15,8 @@ import tempfile
 import unittest
 from urllib.parse import quote
 
-from desktop import Display, OperatorDemo, Shell, wait_until
+from desktop import Display, OperatorDemo, Shell, install_tree, wait_until
+from player import CAN_SWITCH, Player, WHY_NOT, exec_line, let_in
 
 WINDOWS_LAUNCHER = os.environ.get("QUORIN_TEST_LAUNCHER_WINDOWS", "")
 WINE = shutil.which("wine")
@@ -89,6 +92,45 @@ class WineLaunch(unittest.TestCase):
                 # the launcher's own run is free of that setting.
                 self.assertIsNone(record["dll_overrides"])
                 self.assertTrue(os.path.isdir(os.path.join(self.prefix, "drive_c")))
+
+    @unittest.skipUnless(CAN_SWITCH, WHY_NOT)
+    def test_from_the_players_folder_when_the_tree_is_not_theirs(self):
+        # A tree root owns, started from its desktop entry by a player with a
+        # wine prefix of their own: the launcher is fetched into the
+        # player's folder and starts there, with that folder's Z: path.
+        let_in(self.root)
+        root = os.path.join(self.root, "installed")
+        os.makedirs(root)
+        let_in(root)
+        tree = os.path.join(root, "usr")
+        install_tree(tree)
+        player = Player(os.path.join(root, "player"))
+        demo = OperatorDemo(launcher=WINDOWS_LAUNCHER)
+        self.addCleanup(demo.close)
+        payload, text = CASES[0][1]
+        demo.serve_client("/login-as?payload=" + quote(payload, safe=""))
+        prefix = os.path.join(player.out, "prefix")
+        proc = player.start(self.display, exec_line(os.path.join(tree, "share", "applications",
+                                                                 "com.quorin.Login.desktop")),
+                            player.home, os.path.join(tree, "bin"),
+                            extra_env={"QUORIN_LOGIN_HOST": demo.host, "QUORIN_DOWNLOAD_HOST": demo.host,
+                                       "WINEPREFIX": prefix, "WINEDEBUG": "-all"})
+        for wineserver in (["wineserver", "-w"], ["wineserver", "-k"]):  # cleanups run last first: -k, then -w
+            self.addCleanup(subprocess.run, player.command(wineserver), env=dict(os.environ, WINEPREFIX=prefix),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        try:
+            self.assertEqual(proc.wait(120), 16)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        wait_until(lambda: os.path.exists(player.record_path), timeout=120, what="the Windows launcher's record")
+        with open(player.record_path, encoding="utf-8") as f:
+            record = json.load(f)
+        launcher = os.path.join(player.folder, "tavrek_launch.exe")
+        self.assertEqual(record["command_line"], '"%s"%s' % (windows_path(launcher), text))
+        self.assertEqual(record["cwd"], windows_path(player.folder))
+        self.assertFalse(os.path.exists(os.path.join(tree, "bin", "tavrek_launch.exe")))
 
 
 if __name__ == "__main__":
