@@ -39,7 +39,7 @@ struct Transfer {
   // Headers of the response being read (a redirect starts another).
   long headerStatus = 0;
   std::string contentLength{};
-  std::string contentRange{};
+  HttpRangeHeaders rangeHeaders{};
 };
 
 void ReadResponseInfo(Transfer& t) {
@@ -59,7 +59,7 @@ bool BeginOnce(Transfer& t) {
     t.tooLarge = true;
     return false;
   }
-  if (!t.sink.Begin(t.result.status, t.result.contentLength, t.contentRange)) {
+  if (!t.sink.Begin(t.result.status, t.result.contentLength, t.rangeHeaders)) {
     t.stoppedBySink = true;
     return false;
   }
@@ -158,9 +158,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     size_t space = line.find(' ');
     t.headerStatus = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
     t.contentLength.clear();
-    t.contentRange.clear();
+    t.rangeHeaders = {};
   } else if (HeaderIs(line, "Content-Range", value)) {
-    t.contentRange = value;
+    t.rangeHeaders.contentRange = value;
+  } else if (HeaderIs(line, "ETag", value)) {
+    t.rangeHeaders.etag = value;
+  } else if (HeaderIs(line, "Last-Modified", value)) {
+    t.rangeHeaders.lastModified = value;
   } else if (HeaderIs(line, "Content-Length", value)) {
     // A list ("5, 5") or a repeated header is one length only when all agree.
     size_t start = 0;
@@ -276,7 +280,13 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
     lib->easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   }
   const std::string range = std::to_string(options.rangeFrom) + "-";
-  if (options.rangeFrom > 0) lib->easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  if (options.rangeFrom > 0) {
+    lib->easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    // A line break in the value would add header lines of its own.
+    if (!options.ifRange.empty() && options.ifRange.find_first_of("\r\n") == std::string::npos) {
+      if (curl_slist* more = lib->slist_append(headers, ("If-Range: " + options.ifRange).c_str())) headers = more;
+    }
+  }
   lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   lib->easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");

@@ -177,6 +177,48 @@ TEST_F(LauncherDownloadTest, DroppedTransferResumesOrRestartsAndEndsIdentical) {
   }
 }
 
+// The file is replaced on the server after the first answer was cut half
+// way (1000 bytes, then 800 others). The old half is never spliced to the
+// new version: the server answers If-Range with the whole new file, or the
+// range it sends does not fit what is kept and the download starts again.
+// An unchanged file is still resumed.
+TEST_F(LauncherDownloadTest, AResumeNeverSplicesTwoVersions) {
+  const std::string before = LauncherBytes(1000);
+  std::string after(800, 'n');
+  after.replace(0, 4, "\x7f" "ELF");
+  const struct {
+    const char* name;
+    bool replaced;
+    bool etags;
+    size_t requests;
+  } cases[] = {
+      {"replaced, no validators: the new range does not fit", true, false, 3},
+      {"replaced, with ETags: If-Range brings the whole new file", true, true, 2},
+      {"unchanged, with ETags: resumed", false, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedReply reply = Reply(200, before);
+    reply.closeAfter = 500;
+    reply.faultyAnswers = 1;
+    reply.honourRange = true;
+    reply.etags = c.etags;
+    if (c.replaced) reply.replacedBy = after;
+    LoopbackHttpServer server({{kLauncherObjectPath, reply}});
+    ASSERT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
+    EXPECT_TRUE(ReadFileBytes(LauncherPath()) == (c.replaced ? after : before));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), c.requests);
+    EXPECT_NE(requests[1].find("\r\nRange: bytes=500-"), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[1].find("\r\nIf-Range: \"") != std::string::npos, c.etags) << requests[1];
+    if (c.requests == 3) {
+      EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << "asked again from zero";
+    }
+    unlink(LauncherPath().c_str());
+  }
+}
+
 // With a pin only the body it names becomes the launcher; any other leaves
 // nothing behind.
 TEST_F(LauncherDownloadTest, PinDecidesWhetherTheBodyIsKept) {
