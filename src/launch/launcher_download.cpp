@@ -11,6 +11,7 @@
 
 #include "framework/system/file.h"
 #include "framework/core/log.h"
+#include "launch/download_leftovers.h"
 #include "launch/download_retry.h"
 #include "launch/launcher_pin.h"
 #include "framework/core/text.h"
@@ -143,7 +144,7 @@ class LauncherFileSink : public HttpResponseSink {
   void OpenTemporary() {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
-      std::string path = m_launcherPath + ".download-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+      std::string path = DownloadTemporaryPath(m_launcherPath, getpid(), ++counter);
       try {
         m_file = std::make_unique<CFile>(path.c_str(), CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite |
                                                            CFile::shareExclusive);
@@ -189,6 +190,7 @@ uint64_t SteadyNowMs() {
 FetchResult FetchLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits,
                           const DownloadOptions& options) {
   FetchResult fetch;
+  RemoveLeftoverDownloads(launcherPath);
   LauncherFileSink sink(launcherPath, options, limits.maxBodyBytes);
   HttpRequestOptions request;
   request.extraCaFile = options.extraCaFile;

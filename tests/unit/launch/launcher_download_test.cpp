@@ -2,8 +2,11 @@
 // path (executable); every failure leaves the directory as it was, and only
 // file errors show a box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -217,6 +220,42 @@ TEST_F(LauncherDownloadTest, AResumeNeverSplicesTwoVersions) {
     }
     unlink(LauncherPath().c_str());
   }
+}
+
+// Temporary files of downloads whose process was killed: the next download
+// removes those of processes that no longer run, and nothing else.
+TEST_F(LauncherDownloadTest, NextDownloadRemovesOnlyLeftoversOfEndedProcesses) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string leftover = "tavrek_launch.exe.download-" + std::to_string(ended) + "-";
+  WriteFileBytes(m_dir / (leftover + "1"), "half a launcher");
+  WriteFileBytes(m_dir / (leftover + "7"), "another");
+  std::vector<std::string> kept = {
+      "tavrek_launch.exe.download-" + std::to_string(getpid()) + "-1",  // this process: it runs
+      "tavrek_launch.exe.download-1-1",                                  // init runs
+      leftover + "1.part",
+      leftover + "x",
+      "other.exe.download-" + std::to_string(ended) + "-1",
+      leftover + "2",  // a directory
+      leftover + "3",  // a link to a file
+      "link-target",
+  };
+  for (size_t i = 0; i < 5; ++i) WriteFileBytes(m_dir / kept[i], "x");
+  mkdir((m_dir / kept[5]).c_str(), 0755);
+  WriteFileBytes(m_dir / "link-target", "x");
+  ASSERT_EQ(symlink("link-target", (m_dir / kept[6]).c_str()), 0);
+  if (geteuid() == 0) {  // only root can make a file another user's
+    kept.push_back(leftover + "4");
+    WriteFileBytes(m_dir / kept.back(), "x");
+    ASSERT_EQ(chown((m_dir / kept.back()).c_str(), 65534, 65534), 0);
+  }
+  LoopbackHttpServer server({{kLauncherObjectPath, Reply(200, LauncherBytes(4096))}});
+  ASSERT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
+  kept.push_back("tavrek_launch.exe");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(DirectoryEntries(m_dir.Path()), kept);
 }
 
 // With a pin only the body it names becomes the launcher; any other leaves
