@@ -96,5 +96,12 @@ struct HttpResult {
 // against the system's store (and options.extraCaFile). The response body
 // is handed to sink in pieces of at most bufferSize bytes; memory use does
 // not grow with the body.
+// A transfer whose protocol, redirect or certificate limits cannot be set
+// is not made: it fails at once as refused.
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink,
                    size_t bufferSize = 256 * 1024, const HttpRequestOptions& options = {});
+
+// HttpGet through the given libcurl entry points (tests put in their own).
+struct CurlLibrary;
+HttpResult HttpGetWith(const CurlLibrary& lib, const std::string& url, const HttpLimits& limits,
+                       HttpResponseSink& sink, size_t bufferSize, const HttpRequestOptions& options);
