@@ -26,5 +26,6 @@ class Sha256 {
   GChecksum* m_checksum;
 };
 
-// The file's SHA-256 as lower-case hex; "" when it cannot be read.
+// The file's SHA-256 as lower-case hex; "" when it is not a regular file
+// (never waiting on a FIFO or a device) or cannot be read.
 std::string FileSha256(const std::string& path);

@@ -167,7 +167,8 @@ TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
 }
 
 // With a pin, a launcher already there is run only when it matches; one
-// that does not is fetched again (and the fetched one must match too).
+// that does not, or what is not a regular file, is fetched again (and the
+// fetched one must match too).
 TEST_F(LauncherStartTest, PresentLauncherWithTheWrongSumIsFetchedAgain) {
   ScriptedReply launcher;
   launcher.body = ReadFileBytes(TestLauncherProgram());
@@ -175,16 +176,28 @@ TEST_F(LauncherStartTest, PresentLauncherWithTheWrongSumIsFetchedAgain) {
   m_settings.downloadUrl = server.Url(kLauncherObjectPath);
   m_settings.pin = FileSha256(TestLauncherProgram());
 
-  WriteFileBytes(LauncherPath(), "#!/bin/sh\necho tampered\n", 0755);
-  Json::Value record = Start(" ,id^3");
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a tampered script", [](const std::string& p) { WriteFileBytes(p, "#!/bin/sh\necho tampered\n", 0755); }},
+      // Reading a FIFO for its sum would wait for a writer that never comes.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0755), 0); }},
+  };
+  size_t fetches = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(LauncherPath());
+    c.make(LauncherPath());
+    Json::Value record = Start(" ,id^3");
+    ASSERT_TRUE(record.isObject());
+    EXPECT_EQ(server.Requests().size(), ++fetches);
+    EXPECT_TRUE(ReadFileBytes(LauncherPath()) == launcher.body);
+    ClearQuitRequest();
+  }
+  Json::Value record = Start(" ,id^4");  // now it matches: run without a fetch
   ASSERT_TRUE(record.isObject());
-  EXPECT_EQ(server.Requests().size(), 1u);
-  EXPECT_TRUE(ReadFileBytes(LauncherPath()) == launcher.body);
-
-  ClearQuitRequest();
-  record = Start(" ,id^4");  // now it matches: run without a fetch
-  ASSERT_TRUE(record.isObject());
-  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests().size(), fetches);
 }
 
 TEST_F(LauncherStartTest, FailedDownloadStartsNothingAndDoesNotQuit) {
