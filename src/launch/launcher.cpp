@@ -85,6 +85,14 @@ bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
 }  // namespace
 
 void StartGameWith(const std::string& args, const LaunchSettings& settings) {
+  // The download runs the GUI loop, where the page can log in again: that
+  // login would fetch the launcher a second time and start it twice. The
+  // download under way starts it once it is there.
+  static bool downloading = false;
+  if (downloading) {
+    LogMessage(LogDomain::kLaunch, "a login while the launcher is downloading starts nothing more");
+    return;
+  }
   std::string launcherPath = LauncherPathIn(settings.appDirectory);
   if (!LauncherReady(launcherPath, settings.pin)) {
     LogDebug(LogDomain::kLaunch, "%s is fetched from %s", launcherPath.c_str(), settings.downloadUrl.c_str());
@@ -98,7 +106,10 @@ void StartGameWith(const std::string& args, const LaunchSettings& settings) {
       options.transfer = settings.transfer;
       return FetchLauncher(launcherPath, settings.downloadUrl, settings.limits, options);
     };
-    if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;
+    downloading = true;
+    const bool fetched = RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName);
+    downloading = false;
+    if (!fetched) return;
   }
   LogDebug(LogDomain::kLaunch, "%s starts", launcherPath.c_str());
   RunLauncherIn(settings.appDirectory, CA2W(args.c_str()));

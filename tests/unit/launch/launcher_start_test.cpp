@@ -10,14 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <future>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "framework/headless/headless_backend.h"
 #include "framework/system/helper_directory.h"
+#include "launch/download_watch.h"
 #include "launch/launcher.h"
 #include "launch/launcher_pin.h"
 #include "launch_test_support.h"
@@ -164,6 +167,46 @@ TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(QuitExitCode(), 16);
   EXPECT_TRUE(m_backend->MessageBoxes().empty());
+}
+
+// The page logs in again while the launcher is still downloading (the
+// download's loop runs the page meanwhile): that call returns at once, and
+// there is one download and one start, with the first login's text.
+TEST_F(LauncherStartTest, SecondLoginWhileDownloadingStartsNoSecondDownload) {
+  const std::string launcher = ReadFileBytes(TestLauncherProgram());
+  std::atomic<int> transfers{0};
+  std::atomic<bool> secondLoginMade{false};
+  m_settings.transfer = [&](const std::string&, const HttpLimits&, HttpResponseSink& sink, const HttpRequestOptions&) {
+    if (transfers++ == 0)  // the first download waits for the second login
+      while (!secondLoginMade && sink.KeepGoing()) usleep(5000);
+    HttpResult result;
+    result.status = 200;
+    result.contentLength = static_cast<long long>(launcher.size());
+    const bool taken = sink.Begin(200, result.contentLength, HttpRangeHeaders{}) &&
+                       sink.Body(launcher.data(), launcher.size());
+    result.outcome = taken ? HttpOutcome::complete : HttpOutcome::stoppedBySink;
+    return result;
+  };
+  struct SecondLogin : DownloadView {
+    std::function<void()> login;
+    void BeginDownload() override {}
+    void ShowDownload(const DownloadDisplay&) override {
+      if (auto once = std::exchange(login, nullptr)) once();
+    }
+    void EndDownload() override {}
+  } view;
+  view.login = [&] {
+    StartGameWith(" ,id^2", m_settings);
+    secondLoginMade = true;
+  };
+  DownloadView* previous = CurrentDownloadView();
+  SetDownloadView(&view);
+  Json::Value record = Start(" ,id^1");
+  SetDownloadView(previous);
+  EXPECT_EQ(transfers, 1);
+  ASSERT_TRUE(record.isObject()) << "the launcher was not started";
+  EXPECT_EQ(Strings(record["argv"]), (std::vector<std::string>{LauncherPath(), ",id^1"}));
+  EXPECT_EQ(QuitExitCode(), 16);
 }
 
 // With a pin, a launcher already there is run only when it matches; one
