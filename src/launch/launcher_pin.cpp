@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/system/hosts.h"
+
 #ifndef QUORIN_DEFAULT_LAUNCHER_SHA256
 #define QUORIN_DEFAULT_LAUNCHER_SHA256 ""
 #endif
@@ -22,6 +24,17 @@ std::string LauncherPin() {
   pin = pin.substr(begin, pin.find_last_not_of(" \t\r\n") - begin + 1);
   std::transform(pin.begin(), pin.end(), pin.begin(), [](unsigned char c) { return std::tolower(c); });
   return pin;
+}
+
+std::string LauncherPinConfigurationError() {
+  const std::string pin = LauncherPin();
+  if (pin.empty() || (pin.size() == 64 && std::all_of(pin.begin(), pin.end(), [](unsigned char c) {
+                        return std::isxdigit(c) != 0;
+                      })))
+    return {};
+  const char* configured = std::getenv("QUORIN_LAUNCHER_SHA256");
+  return std::string("QUORIN_LAUNCHER_SHA256 is not a SHA-256 (64 hex digits): '") +
+         ShownConfigurationValue(configured ? configured : QUORIN_DEFAULT_LAUNCHER_SHA256) + "'";
 }
 
 std::string FileSha256(const std::string& path) {

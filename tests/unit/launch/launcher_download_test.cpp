@@ -344,4 +344,36 @@ TEST(LauncherLocation, DownloadAddressOverrideIsCheckedAtStart) {
   }
 }
 
+// A pin that no download could match is refused at start, by name, on one
+// line; unset or blank means no pin.
+TEST(LauncherLocation, PinIsCheckedAtStart) {
+  const std::string sum = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  std::string upper = sum;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  const struct {
+    std::string pin;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {" \t", true},
+      {sum, true},
+      {" " + upper + "\n", true},
+      {sum.substr(1), false},
+      {sum + "0", false},
+      {"g" + sum.substr(1), false},
+      {"sha256:" + sum, false},
+      {sum.substr(0, 32) + "\n" + sum.substr(32), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pin);
+    ScopedEnvironment pin("QUORIN_LAUNCHER_SHA256", c.pin.c_str());
+    std::string error = LauncherPinConfigurationError();
+    EXPECT_EQ(error.empty(), c.valid) << error;
+    if (!c.valid) {
+      EXPECT_EQ(error.rfind("QUORIN_LAUNCHER_SHA256 ", 0), 0u) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+  }
+}
+
 }  // namespace
