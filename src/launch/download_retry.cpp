@@ -25,11 +25,13 @@ bool HasControlCharacters(const std::string& text) {
 bool IsEntityTag(const std::string& validator) { return !validator.empty() && validator[0] == '"'; }
 
 // A response that names its version (by the kind of validator kept) must
-// name the kept one; one that names none is taken on its If-Range answer.
-bool SameVersion(const HttpRangeHeaders& headers, const std::string& validator) {
-  if (validator.empty()) return true;
-  const std::string& named = IsEntityTag(validator) ? headers.etag : headers.lastModified;
-  return named.empty() || named == validator;
+// name the kept one. One that names none is taken on its If-Range answer,
+// unless the validator is all that tells the kept version (its size is
+// unknown): a server that ignored If-Range would go unnoticed then.
+bool SameVersion(const HttpRangeHeaders& headers, const KeptBody& kept) {
+  if (kept.validator.empty()) return true;
+  const std::string& named = IsEntityTag(kept.validator) ? headers.etag : headers.lastModified;
+  return named.empty() ? kept.total >= 0 : named == kept.validator;
 }
 
 // The kept bytes can be continued only when something tells whether a
@@ -58,7 +60,7 @@ BodyPlan PlanForResponse(long status, long long contentLength, const HttpRangeHe
   if (total >= 0 && kept.total >= 0 && total != kept.total) return BodyPlan::refuse;
   const long long end = total >= 0 ? total : kept.total;
   if (end >= 0 && last + 1 != end) return BodyPlan::refuse;
-  return SameVersion(headers, kept.validator) ? BodyPlan::append : BodyPlan::refuse;
+  return SameVersion(headers, kept) ? BodyPlan::append : BodyPlan::refuse;
 }
 
 KeptBody KeptOnceBegun(BodyPlan plan, long long contentLength, const HttpRangeHeaders& headers, const KeptBody& kept) {

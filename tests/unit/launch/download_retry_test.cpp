@@ -62,6 +62,8 @@ TEST(DownloadRetry, AnswersAndAttemptsDecideTheNextStep) {
        700, 1, BodyPlan::append, NextStep::resume},
       {"206 continuing a tagged body of unknown size", 206, 500, Headers("bytes 500-999/*", "\"v1\""), unsizedTagged,
        HttpOutcome::truncated, 600, 1, BodyPlan::append, NextStep::resume},
+      {"206 naming no version, for a body known by its ETag alone", 206, 300, Headers("bytes 500-799/800"),
+       unsizedTagged, HttpOutcome::stoppedBySink, 500, 1, BodyPlan::refuse, NextStep::restart},
       // Nothing tells the version of a body without size or validator: it
       // is never continued.
       {"cut without a size or a validator", 200, -1, {}, none, HttpOutcome::failed, 500, 0, BodyPlan::fromZero,

@@ -212,10 +212,11 @@ TEST_F(LauncherDownloadTest, AResumeNeverSplicesTwoVersions) {
     EXPECT_TRUE(ReadFileBytes(LauncherPath()) == (c.replaced ? after : before));
     EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
     std::vector<std::string> requests = server.Requests();
-    ASSERT_EQ(requests.size(), c.requests);
+    EXPECT_EQ(requests.size(), c.requests);
+    ASSERT_GE(requests.size(), 2u);
     EXPECT_NE(requests[1].find("\r\nRange: bytes=500-"), std::string::npos) << requests[1];
     EXPECT_EQ(requests[1].find("\r\nIf-Range: \"") != std::string::npos, c.etags) << requests[1];
-    if (c.requests == 3) {
+    if (c.requests == 3 && requests.size() == 3) {
       EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << "asked again from zero";
     }
     unlink(LauncherPath().c_str());
