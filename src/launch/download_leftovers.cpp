@@ -18,7 +18,7 @@ constexpr char kInfix[] = ".download-";
 
 // Decimal digits without sign or leading zero, at most max; false otherwise.
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value) {
-  if (text.empty() || text.size() > 20 || text[0] == '0') return false;
+  if (text.empty() || text[0] == '0') return false;
   value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
