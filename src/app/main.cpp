@@ -15,6 +15,7 @@
 #include "framework/gtk/gtk_backend.h"
 #include "framework/system/hosts.h"
 #include "launch/launcher.h"
+#include "launch/launcher_pin.h"
 #include "res/app_resources.h"
 #include "browser/browser_module.h"
 #include "browser/webkit_environment.h"
@@ -49,11 +50,12 @@ int main(int argc, char** argv) {
   // stdout carries only the answers above; every log line, debug ones
   // too, goes to stderr.
   g_log_writer_default_set_use_stderr(TRUE);
-  // A host that is not host[:port] (or a download address without one)
-  // would change the requested address or fail silently at login time:
-  // refuse it before anything starts.
+  // A host that is not host[:port] (or a download address without one, or
+  // a launcher pin that is no SHA-256) would change the requested address
+  // or fail silently at login time: refuse it before anything starts.
   std::string hostError = HostConfigurationError();
   if (hostError.empty()) hostError = DownloadUrlConfigurationError();
+  if (hostError.empty()) hostError = LauncherPinConfigurationError();
   if (!hostError.empty()) {
     std::fprintf(stderr, "quorin-login: %s\n", hostError.c_str());
     return 2;

@@ -92,6 +92,14 @@ bool LauncherReady(const std::string& launcherPath, const std::string& pin) {
 }  // namespace
 
 void StartGameWith(const std::string& args, const LaunchSettings& settings) {
+  // The download runs the GUI loop, where the page can log in again: that
+  // login would fetch the launcher a second time and start it twice. The
+  // download under way starts it once it is there.
+  static bool downloading = false;
+  if (downloading) {
+    LogMessage(LogDomain::kLaunch, "a login while the launcher is downloading starts nothing more");
+    return;
+  }
   bool ready = LauncherReady(LauncherPathIn(settings.appDirectory), settings.pin);
   const std::string directory =
       LauncherDirectory(settings.appDirectory, settings.appDirectoryWritable, ready, settings.playerDirectory);
@@ -114,7 +122,10 @@ void StartGameWith(const std::string& args, const LaunchSettings& settings) {
       options.transfer = settings.transfer;
       return FetchLauncher(launcherPath, settings.downloadUrl, settings.limits, options);
     };
-    if (!RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName)) return;
+    downloading = true;
+    const bool fetched = RunWatchedDownload(job, CurrentDownloadView(), kLauncherFileName);
+    downloading = false;
+    if (!fetched) return;
   }
   LogDebug(LogDomain::kLaunch, "%s starts", launcherPath.c_str());
   RunLauncherIn(directory, CA2W(args.c_str()));

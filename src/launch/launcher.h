@@ -62,5 +62,7 @@ void RunLauncherIn(const std::string& appDirectory, const wchar_t* args);
 // The download runs beside the GUI loop and shows in the current download
 // view; this returns only when it is over. A failed download starts
 // nothing and posts nothing; one cut short by a confirmed close starts
-// nothing either (the close has posted its quit).
+// nothing either (the close has posted its quit). A call made while a
+// download of an earlier one runs (the page's loop goes on meanwhile)
+// returns at once: the earlier call starts the launcher.
 void StartGameWith(const std::string& args, const LaunchSettings& settings);

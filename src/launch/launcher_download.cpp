@@ -11,6 +11,7 @@
 
 #include "framework/system/file.h"
 #include "framework/core/log.h"
+#include "launch/download_leftovers.h"
 #include "launch/download_retry.h"
 #include "launch/launcher_pin.h"
 #include "framework/core/text.h"
@@ -25,9 +26,9 @@ CFileException* FileError(int osError, const std::string& path) {
 }
 
 // Receives the launcher body into a temporary file of its own, over as many
-// attempts as it takes: a continuing 206 appends, a 200 starts the file
-// again. File errors are kept (they cannot cross the HTTP client's C
-// call-backs) and end the transfer.
+// attempts as it takes: a 206 that continues the same version appends, a
+// 200 starts the file again. File errors are kept (they cannot cross the
+// HTTP client's C call-backs) and end the transfer.
 class LauncherFileSink : public HttpResponseSink {
  public:
   LauncherFileSink(const std::string& launcherPath, const DownloadOptions& options, long long maxBytes)
@@ -40,45 +41,46 @@ class LauncherFileSink : public HttpResponseSink {
   // Before each attempt.
   void StartAttempt() {
     m_rangeMismatch = false;
-    m_responseTotal = -1;
+    m_begun = false;
   }
 
   bool Begin(long, long long) override { return false; }  // the ranged form below is the one called
-  bool Begin(long status, long long contentLength, const std::string& contentRange) override {
+  bool Begin(long status, long long contentLength, const HttpRangeHeaders& headers) override {
     if (Cancelled()) return false;
-    BodyPlan plan = PlanForResponse(status, contentRange, m_kept, contentLength);
+    BodyPlan plan = PlanForResponse(status, contentLength, headers, m_kept);
     if (plan == BodyPlan::refuse) {
       m_rangeMismatch = status == 206;
       return false;
     }
     try {
       if (!m_file) OpenTemporary();
-      if (plan == BodyPlan::fromZero && m_kept > 0) DropKept();
+      if (plan == BodyPlan::fromZero && m_kept.bytes > 0) DropKept();
     } catch (CFileException* e) {
       m_error = e;
       return false;
     }
-    m_responseTotal = contentLength < 0 ? -1 : m_kept + contentLength;
-    if (m_responseTotal > m_maxBytes) return false;
+    m_kept = KeptOnceBegun(plan, contentLength, headers, m_kept);
+    m_begun = true;
+    if (m_kept.total > m_maxBytes) return false;
     Report([this](DownloadSnapshot& s) {
       s.phase = DownloadPhase::receiving;
-      s.doneBytes = m_kept;
-      s.totalBytes = m_responseTotal;
+      s.doneBytes = m_kept.bytes;
+      s.totalBytes = m_kept.total;
     });
     return true;
   }
 
   bool Body(const char* data, size_t size) override {
-    if (Cancelled() || m_kept + static_cast<long long>(size) > m_maxBytes) return false;
+    if (Cancelled() || m_kept.bytes + static_cast<long long>(size) > m_maxBytes) return false;
     try {
       m_file->Write(data, static_cast<UINT>(size));
     } catch (CFileException* e) {
       m_error = e;
       return false;
     }
-    m_kept += static_cast<long long>(size);
+    m_kept.bytes += static_cast<long long>(size);
     if (!m_options.pin.empty()) m_sum.Add(data, size);
-    Report([this](DownloadSnapshot& s) { s.doneBytes = m_kept; });
+    Report([this](DownloadSnapshot& s) { s.doneBytes = m_kept.bytes; });
     return true;
   }
 
@@ -87,9 +89,12 @@ class LauncherFileSink : public HttpResponseSink {
   bool Cancelled() const { return m_options.cancel && m_options.cancel->load(); }
   bool HasError() const { return m_error != nullptr; }
   bool RangeMismatch() const { return m_rangeMismatch; }
-  long long Kept() const { return m_kept; }
-  // Whether the kept bytes are the whole body the last answer announced.
-  bool Whole() const { return m_file && m_kept > 0 && (m_responseTotal < 0 || m_kept == m_responseTotal); }
+  const KeptBody& Kept() const { return m_kept; }
+  // Whether this attempt's answer was taken and the kept bytes are the
+  // whole body it belongs to.
+  bool Whole() const {
+    return m_begun && m_file && m_kept.bytes > 0 && (m_kept.total < 0 || m_kept.bytes == m_kept.total);
+  }
   std::string Sha256Hex() const { return m_sum.Hex(); }
 
   template <typename Change>
@@ -99,10 +104,10 @@ class LauncherFileSink : public HttpResponseSink {
 
   // Forgets the kept bytes: the next attempt asks for everything.
   void DropKept() {
+    m_kept = KeptBody{};
     if (!m_file) return;
     if (ftruncate(m_file->Descriptor(), 0) != 0 || lseek(m_file->Descriptor(), 0, SEEK_SET) != 0)
       throw FileError(errno, m_tempPath);
-    m_kept = 0;
     m_sum.Reset();
   }
 
@@ -124,7 +129,7 @@ class LauncherFileSink : public HttpResponseSink {
     m_file.reset();
     if (!m_tempPath.empty()) unlink(m_tempPath.c_str());
     m_tempPath.clear();
-    m_kept = 0;
+    m_kept = KeptBody{};
   }
 
   CFileException* TakeError() {
@@ -139,7 +144,7 @@ class LauncherFileSink : public HttpResponseSink {
   void OpenTemporary() {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
-      std::string path = m_launcherPath + ".download-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+      std::string path = DownloadTemporaryPath(m_launcherPath, getpid(), ++counter);
       try {
         m_file = std::make_unique<CFile>(path.c_str(), CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite |
                                                            CFile::shareExclusive);
@@ -158,8 +163,8 @@ class LauncherFileSink : public HttpResponseSink {
   std::string m_tempPath;
   std::unique_ptr<CFile> m_file;
   CFileException* m_error = nullptr;
-  long long m_kept = 0;
-  long long m_responseTotal = -1;
+  KeptBody m_kept;
+  bool m_begun = false;  // this attempt's answer was taken
   bool m_rangeMismatch = false;
   Sha256 m_sum;
 };
@@ -185,6 +190,7 @@ uint64_t SteadyNowMs() {
 FetchResult FetchLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits,
                           const DownloadOptions& options) {
   FetchResult fetch;
+  RemoveLeftoverDownloads(launcherPath);
   LauncherFileSink sink(launcherPath, options, limits.maxBodyBytes);
   HttpRequestOptions request;
   request.extraCaFile = options.extraCaFile;
@@ -199,7 +205,8 @@ FetchResult FetchLauncher(const std::string& launcherPath, const std::string& ur
       if (!PauseBeforeRetry(pause, options)) break;
     }
     sink.StartAttempt();
-    request.rangeFrom = sink.Kept();
+    request.rangeFrom = sink.Kept().bytes;
+    request.ifRange = sink.Kept().validator;
     HttpResult result = options.transfer ? options.transfer(url, limits, sink, request)
                                          : HttpGet(url, limits, sink, 256 * 1024, request);
     if (sink.HasError() || sink.Cancelled()) break;
@@ -228,7 +235,7 @@ FetchResult FetchLauncher(const std::string& launcherPath, const std::string& ur
     report.status = result.status;
     report.refused = result.refused;
     report.rangeMismatch = sink.RangeMismatch();
-    report.keptBytes = sink.Kept();
+    report.kept = sink.Kept();
     NextStep step = NextStepAfter(report, retry);
     if (step == NextStep::giveUp) break;
     if (step == NextStep::restart) {

@@ -34,9 +34,10 @@ struct FetchResult {
 };
 
 // GETs url into launcherPath (file-system bytes), with up to
-// kDownloadRetries retries. Succeeds only for a whole non-empty body (a
-// 200, or 206 answers that continue it) matching its declared length and
-// the pin; the file is then executable (0755), flushed, and renamed onto
+// kDownloadRetries retries, after removing the temporary files of earlier
+// downloads whose process no longer runs. Succeeds only for a whole
+// non-empty body (a 200, or 206 answers of the same version that continue
+// it) matching its declared length and the pin; the file is then executable (0755), flushed, and renamed onto
 // launcherPath. On any failure nothing is left at launcherPath and no
 // temporary file remains. Shows nothing: it may run on any thread.
 FetchResult FetchLauncher(const std::string& launcherPath, const std::string& url, const HttpLimits& limits,

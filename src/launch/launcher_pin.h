@@ -8,6 +8,10 @@
 
 // Lower-case hex as configured (surrounding blanks dropped); "" for no pin.
 std::string LauncherPin();
+// Empty when the pin is unset or 64 hex digits; otherwise one line (without
+// its newline) naming the variable. A pin no download can match would only
+// show up at login time, as a launcher that is never accepted.
+std::string LauncherPinConfigurationError();
 
 // SHA-256 of bytes fed piece by piece, as lower-case hex.
 class Sha256 {
@@ -26,5 +30,6 @@ class Sha256 {
   GChecksum* m_checksum;
 };
 
-// The file's SHA-256 as lower-case hex; "" when it cannot be read.
+// The file's SHA-256 as lower-case hex; "" when it is not a regular file
+// (never waiting on a FIFO or a device) or cannot be read.
 std::string FileSha256(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -134,10 +135,20 @@ void LoopbackHttpServer::Answer(int fd) {
     if (it != m_replies.end()) reply = it->second;
     answered = m_answers[path]++;
   }
-  if (reply.faultyAnswers >= 0 && answered >= reply.faultyAnswers) reply.closeAfter = reply.stallAfter = -1;
+  if (reply.faultyAnswers >= 0 && answered >= reply.faultyAnswers) {
+    reply.closeAfter = reply.stallAfter = -1;
+    if (!reply.replacedBy.empty()) reply.body = reply.replacedBy;
+  }
+  const std::string etag = "\"" + std::to_string(std::hash<std::string>()(reply.body)) + "\"";
+  if (reply.etags) reply.extraHeaders += "ETag: " + etag + "\r\n";
   const std::string rangeHeader = "\r\nRange: bytes=";
   size_t range = head.find(rangeHeader);
-  if (reply.honourRange && reply.status == 200 && range != std::string::npos) {
+  const std::string ifRangeHeader = "\r\nIf-Range: ";
+  size_t ifRange = head.find(ifRangeHeader);
+  if (ifRange != std::string::npos) ifRange += ifRangeHeader.size();
+  const bool sameVersion = !reply.etags || ifRange == std::string::npos ||
+                           head.substr(ifRange, head.find("\r\n", ifRange) - ifRange) == etag;
+  if (reply.honourRange && reply.status == 200 && range != std::string::npos && sameVersion) {
     size_t from = std::strtoull(head.c_str() + range + rangeHeader.size(), nullptr, 10);
     if (from > 0 && from < reply.body.size()) {
       reply.status = 206;

@@ -38,6 +38,12 @@ struct ScriptedReply {
   // A "Range: bytes=N-" request with N inside the body gets a 206 with
   // the rest and its Content-Range; otherwise Range is ignored.
   bool honourRange = false;
+  // When set, the answers after the faulty ones serve this body instead:
+  // the file was replaced between two requests.
+  std::string replacedBy;
+  // Each body served gets an ETag of its own, and a Range whose If-Range
+  // names another one is ignored (the whole body comes back).
+  bool etags = false;
 };
 
 // A whole reply with that status and body.

@@ -32,7 +32,7 @@ HttpResult ScriptedTransfer::Run(HttpResponseSink& sink) {
     return result;
   };
   lock.unlock();
-  bool begun = sink.Begin(200, result.contentLength, "");
+  bool begun = sink.Begin(200, result.contentLength, HttpRangeHeaders{});
   lock.lock();
   if (!begun) return end(HttpOutcome::stoppedBySink);
   // A test that lets nothing go for this long has lost track of the

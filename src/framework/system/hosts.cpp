@@ -50,9 +50,22 @@ bool IsValidHostName(const std::string& host) {
   return !allNumeric || inet_pton(AF_INET, host.c_str(), &address) == 1;
 }
 
-// The value as shown in the message: control characters as \xNN, so the
-// message stays one line.
-std::string Shown(const std::string& value) {
+std::string CheckVariable(const char* name, const std::string& value) {
+  if (IsValidHostPort(value)) return {};
+  return std::string(name) + " is not host[:port] (a host name, an IPv4 address or an [IPv6] address; port 1-65535): '" +
+         ShownConfigurationValue(value) + "'";
+}
+
+std::string CheckLoginUrl(const std::string& value) {
+  if (IsValidLoginUrl(value)) return {};
+  return std::string(kLoginUrlVariable) +
+         " is not an http:// or https:// address with host[:port] and no spaces or control characters: '" +
+         ShownConfigurationValue(value) + "'";
+}
+
+}  // namespace
+
+std::string ShownConfigurationValue(const std::string& value) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : value) {
@@ -63,21 +76,6 @@ std::string Shown(const std::string& value) {
   }
   return out;
 }
-
-std::string CheckVariable(const char* name, const std::string& value) {
-  if (IsValidHostPort(value)) return {};
-  return std::string(name) + " is not host[:port] (a host name, an IPv4 address or an [IPv6] address; port 1-65535): '" +
-         Shown(value) + "'";
-}
-
-std::string CheckLoginUrl(const std::string& value) {
-  if (IsValidLoginUrl(value)) return {};
-  return std::string(kLoginUrlVariable) +
-         " is not an http:// or https:// address with host[:port] and no spaces or control characters: '" + Shown(value) +
-         "'";
-}
-
-}  // namespace
 
 std::string LoginHost() { return FromEnvironment(kLoginHostVariable, QUORIN_DEFAULT_LOGIN_HOST); }
 std::string DownloadHost() { return FromEnvironment(kDownloadHostVariable, QUORIN_DEFAULT_DOWNLOAD_HOST); }

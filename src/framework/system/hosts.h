@@ -22,6 +22,10 @@ bool IsValidHostPort(const std::string& text);
 // hold no spaces or control characters.
 bool IsValidLoginUrl(const std::string& text);
 
+// A configured value as a message shows it: control characters as \xNN,
+// so the message stays one line.
+std::string ShownConfigurationValue(const std::string& value);
+
 // Empty when the configured hosts and login address are valid; otherwise one line (without
 // its newline) naming the first variable whose value is not.
 std::string HostConfigurationError();

@@ -39,7 +39,7 @@ struct Transfer {
   // Headers of the response being read (a redirect starts another).
   long headerStatus = 0;
   std::string contentLength{};
-  std::string contentRange{};
+  HttpRangeHeaders rangeHeaders{};
 };
 
 void ReadResponseInfo(Transfer& t) {
@@ -59,7 +59,7 @@ bool BeginOnce(Transfer& t) {
     t.tooLarge = true;
     return false;
   }
-  if (!t.sink.Begin(t.result.status, t.result.contentLength, t.contentRange)) {
+  if (!t.sink.Begin(t.result.status, t.result.contentLength, t.rangeHeaders)) {
     t.stoppedBySink = true;
     return false;
   }
@@ -158,9 +158,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     size_t space = line.find(' ');
     t.headerStatus = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
     t.contentLength.clear();
-    t.contentRange.clear();
+    t.rangeHeaders = {};
   } else if (HeaderIs(line, "Content-Range", value)) {
-    t.contentRange = value;
+    t.rangeHeaders.contentRange = value;
+  } else if (HeaderIs(line, "ETag", value)) {
+    t.rangeHeaders.etag = value;
+  } else if (HeaderIs(line, "Last-Modified", value)) {
+    t.rangeHeaders.lastModified = value;
   } else if (HeaderIs(line, "Content-Length", value)) {
     // A list ("5, 5") or a repeated header is one length only when all agree.
     size_t start = 0;
@@ -242,6 +246,21 @@ HttpOutcome OutcomeOf(const CurlLibrary* lib, CURL* curl, CURLcode code) {
   }
 }
 
+// The limits no transfer may run without: which protocols it uses and is
+// redirected to, how many redirects it follows, and that certificates are
+// verified. An https address stays https through its redirects; an http
+// one may move up to https. The name of an option libcurl refused (an
+// older or differently built library), else null.
+const char* SetTransferLimits(const CurlLibrary& lib, CURL* curl, bool secure) {
+  const char* protocols = secure ? "https" : "http,https";
+  if (lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols) != CURLE_OK) return "CURLOPT_PROTOCOLS_STR";
+  if (lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols) != CURLE_OK) return "CURLOPT_REDIR_PROTOCOLS_STR";
+  if (lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L) != CURLE_OK) return "CURLOPT_MAXREDIRS";
+  if (lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK) return "CURLOPT_SSL_VERIFYPEER";
+  if (lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK) return "CURLOPT_SSL_VERIFYHOST";
+  return nullptr;
+}
+
 }  // namespace
 
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink, size_t bufferSize,
@@ -249,9 +268,23 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
   HttpResult result;
   const CurlLibrary* lib = LoadCurlLibrary(result.error);
   if (!lib) return result;
+  return HttpGetWith(*lib, url, limits, sink, bufferSize, options);
+}
+
+HttpResult HttpGetWith(const CurlLibrary& library, const std::string& url, const HttpLimits& limits,
+                       HttpResponseSink& sink, size_t bufferSize, const HttpRequestOptions& options) {
+  HttpResult result;
+  const CurlLibrary* lib = &library;
   CURL* curl = lib->easy_init();
   if (!curl) {
     result.error = "libcurl could not start a transfer";
+    return result;
+  }
+  // Without its limits the transfer could be led anywhere: it is not made.
+  if (const char* option = SetTransferLimits(*lib, curl, StartsWithNoCase(url, "https://"))) {
+    lib->easy_cleanup(curl);
+    result.error = std::string("libcurl cannot set ") + option + "; the transfer is not made";
+    result.refused = true;
     return result;
   }
   Transfer transfer{*lib, curl, sink, result, limits};
@@ -262,13 +295,6 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
 
   lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
   lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  // An https address stays https through its redirects; an http one may
-  // move up to https.
-  const bool secure = StartsWithNoCase(url, "https://");
-  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http,https");
-  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   std::string caBundle;
   if (!options.extraCaFile.empty()) {
     caBundle = SystemAndExtraCas(lib, curl, options.extraCaFile);
@@ -276,9 +302,14 @@ HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpRespons
     lib->easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   }
   const std::string range = std::to_string(options.rangeFrom) + "-";
-  if (options.rangeFrom > 0) lib->easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  if (options.rangeFrom > 0) {
+    lib->easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    // A line break in the value would add header lines of its own.
+    if (!options.ifRange.empty() && options.ifRange.find_first_of("\r\n") == std::string::npos) {
+      if (curl_slist* more = lib->slist_append(headers, ("If-Range: " + options.ifRange).c_str())) headers = more;
+    }
+  }
   lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   lib->easy_setopt(curl, CURLOPT_USERAGENT, "quorin-login");
   lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);

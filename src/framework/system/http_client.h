@@ -29,9 +29,21 @@ struct HttpRequestOptions {
   // When above 0, only the body from this offset on is asked for (a Range
   // request); the server may still answer with the whole body.
   long long rangeFrom = 0;
+  // With rangeFrom, the validator of the version whose bytes are kept, sent
+  // as If-Range: a server whose file no longer matches it answers with the
+  // whole new body instead of a range. "" sends none.
+  std::string ifRange;
   // A PEM bundle of certificate authorities trusted for https in addition
   // to the system's; empty: the system's only.
   std::string extraCaFile;
+};
+
+// The headers of a response that a sink continuing a partial body needs;
+// "" where the response has none.
+struct HttpRangeHeaders {
+  std::string contentRange;
+  std::string etag;
+  std::string lastModified;
 };
 
 // Receives one response. Either call may answer false to stop the
@@ -42,9 +54,9 @@ class HttpResponseSink {
   // Once, before the first body byte (or at the end of a response without
   // a body): the final status and the declared body length, -1 if none.
   virtual bool Begin(long status, long long contentLength) = 0;
-  // The same moment with the response's Content-Range header ("" when it
-  // has none), for sinks that continue a partial body.
-  virtual bool Begin(long status, long long contentLength, const std::string& /*contentRange*/) {
+  // The same moment with the headers a sink that continues a partial body
+  // checks.
+  virtual bool Begin(long status, long long contentLength, const HttpRangeHeaders& /*headers*/) {
     return Begin(status, contentLength);
   }
   virtual bool Body(const char* data, size_t size) = 0;
@@ -84,5 +96,12 @@ struct HttpResult {
 // against the system's store (and options.extraCaFile). The response body
 // is handed to sink in pieces of at most bufferSize bytes; memory use does
 // not grow with the body.
+// A transfer whose protocol, redirect or certificate limits cannot be set
+// is not made: it fails at once as refused.
 HttpResult HttpGet(const std::string& url, const HttpLimits& limits, HttpResponseSink& sink,
                    size_t bufferSize = 256 * 1024, const HttpRequestOptions& options = {});
+
+// HttpGet through the given libcurl entry points (tests put in their own).
+struct CurlLibrary;
+HttpResult HttpGetWith(const CurlLibrary& lib, const std::string& url, const HttpLimits& limits,
+                       HttpResponseSink& sink, size_t bufferSize, const HttpRequestOptions& options);

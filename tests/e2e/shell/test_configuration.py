@@ -1,6 +1,7 @@
-"""Host settings that are not host[:port], and a login address that is not
-an http(s) address with one, stop the shell at start-up: one line naming
-the variable, exit status 2, no window."""
+"""Host settings that are not host[:port], a login address that is not an
+http(s) address with one, and a launcher pin that is not a SHA-256, stop
+the shell at start-up: one line naming the variable, exit status 2, no
+window."""
 
 import unittest
 
@@ -18,12 +19,13 @@ class HostConfiguration(ShellTestCase):
             ("QUORIN_DOWNLOAD_HOST", "[::1"),
             ("QUORIN_LOGIN_URL", "ftp://127.0.0.1/client"),
             ("QUORIN_LOGIN_URL", "https://127.0.0.1:1/a b"),
+            ("QUORIN_LAUNCHER_SHA256", "0123456789abcdef"),
         ]
         for variable, value in cases:
             with self.subTest(variable=variable, value=value):
                 hosts = {"QUORIN_LOGIN_HOST": "127.0.0.1:1", "QUORIN_DOWNLOAD_HOST": "127.0.0.1:1", variable: value}
                 shell = self.new_shell(display, hosts["QUORIN_LOGIN_HOST"], download_host=hosts["QUORIN_DOWNLOAD_HOST"],
-                                       extra_env={k: v for k, v in hosts.items() if k == "QUORIN_LOGIN_URL"})
+                                       extra_env={k: v for k, v in hosts.items() if not k.endswith("_HOST")})
                 self.assertEqual(shell.wait_exit(30), 2)
                 lines = shell.output().splitlines()
                 self.assertEqual(len(lines), 1, lines)

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdarg>
+
+#include "framework/system/curl_library.h"
 #include "framework/system/http_client.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
@@ -182,6 +185,57 @@ TEST(HttpClient, RefusedConnection) {
   HttpResult result = HttpGet("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/file", LoopbackHttpLimits(), sink);
   EXPECT_EQ(result.outcome, HttpOutcome::connectFailed);
   EXPECT_EQ(sink.begins, 0);
+}
+
+// curl_easy_setopt, except that it refuses one option, as an older or
+// differently built libcurl refuses what it lacks. Every other option's
+// argument is passed on by the type its number says it has.
+CURLoption g_refusedOption;
+CURLcode (*g_realSetopt)(CURL*, CURLoption, ...) = nullptr;
+
+CURLcode SetoptRefusingOne(CURL* curl, CURLoption option, ...) {
+  if (option == g_refusedOption) return CURLE_UNKNOWN_OPTION;
+  va_list args;
+  va_start(args, option);
+  CURLcode code;
+  if (option < CURLOPTTYPE_OBJECTPOINT)
+    code = g_realSetopt(curl, option, va_arg(args, long));
+  else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
+    code = g_realSetopt(curl, option, va_arg(args, curl_off_t));
+  else  // objects, call-backs and blobs: all pointers
+    code = g_realSetopt(curl, option, va_arg(args, void*));
+  va_end(args);
+  return code;
+}
+
+// A transfer whose protocol, redirect or certificate limits cannot be set
+// is not made and is refused (a download gives up at once); an option
+// that limits nothing refused changes nothing.
+TEST(HttpClient, ALimitLibcurlCannotSetRefusesTheTransfer) {
+  std::string why;
+  const CurlLibrary* real = LoadCurlLibrary(why);
+  ASSERT_NE(real, nullptr) << why;
+  g_realSetopt = real->easy_setopt;
+  CurlLibrary refusing = *real;
+  refusing.easy_setopt = SetoptRefusingOne;
+  const struct {
+    CURLoption option;
+    bool refused;
+  } cases[] = {
+      {CURLOPT_PROTOCOLS_STR, true},  {CURLOPT_REDIR_PROTOCOLS_STR, true}, {CURLOPT_MAXREDIRS, true},
+      {CURLOPT_SSL_VERIFYPEER, true}, {CURLOPT_SSL_VERIFYHOST, true},      {CURLOPT_USERAGENT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    g_refusedOption = c.option;
+    LoopbackHttpServer server({{"/file", Reply(200, "launcher")}});
+    CollectingSink sink;
+    HttpResult result = HttpGetWith(refusing, server.Url("/file"), LoopbackHttpLimits(), sink, 4096, {});
+    EXPECT_EQ(result.refused, c.refused) << result.error;
+    EXPECT_EQ(result.outcome, c.refused ? HttpOutcome::failed : HttpOutcome::complete) << result.error;
+    EXPECT_EQ(server.Requests().empty(), c.refused);
+    EXPECT_EQ(sink.body, c.refused ? "" : "launcher");
+  }
 }
 
 // A listener whose accept queue is full drops further connection attempts,

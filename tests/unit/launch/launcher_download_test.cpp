@@ -2,8 +2,11 @@
 // path (executable); every failure leaves the directory as it was, and only
 // file errors show a box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -178,6 +181,85 @@ TEST_F(LauncherDownloadTest, DroppedTransferResumesOrRestartsAndEndsIdentical) {
   }
 }
 
+// The file is replaced on the server after the first answer was cut half
+// way (1000 bytes, then 800 others). The old half is never spliced to the
+// new version: the server answers If-Range with the whole new file, or the
+// range it sends does not fit what is kept and the download starts again.
+// An unchanged file is still resumed.
+TEST_F(LauncherDownloadTest, AResumeNeverSplicesTwoVersions) {
+  const std::string before = LauncherBytes(1000);
+  std::string after(800, 'n');
+  after.replace(0, 4, "\x7f" "ELF");
+  const struct {
+    const char* name;
+    bool replaced;
+    bool etags;
+    size_t requests;
+  } cases[] = {
+      {"replaced, no validators: the new range does not fit", true, false, 3},
+      {"replaced, with ETags: If-Range brings the whole new file", true, true, 2},
+      {"unchanged, with ETags: resumed", false, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedReply reply = Reply(200, before);
+    reply.closeAfter = 500;
+    reply.faultyAnswers = 1;
+    reply.honourRange = true;
+    reply.etags = c.etags;
+    if (c.replaced) reply.replacedBy = after;
+    LoopbackHttpServer server({{kLauncherObjectPath, reply}});
+    ASSERT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
+    EXPECT_TRUE(ReadFileBytes(LauncherPath()) == (c.replaced ? after : before));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"tavrek_launch.exe"});
+    std::vector<std::string> requests = server.Requests();
+    EXPECT_EQ(requests.size(), c.requests);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("\r\nRange: bytes=500-"), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[1].find("\r\nIf-Range: \"") != std::string::npos, c.etags) << requests[1];
+    if (c.requests == 3 && requests.size() == 3) {
+      EXPECT_EQ(requests[2].find("Range:"), std::string::npos) << "asked again from zero";
+    }
+    unlink(LauncherPath().c_str());
+  }
+}
+
+// Temporary files of downloads whose process was killed: the next download
+// removes those of processes that no longer run, and nothing else.
+TEST_F(LauncherDownloadTest, NextDownloadRemovesOnlyLeftoversOfEndedProcesses) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string leftover = "tavrek_launch.exe.download-" + std::to_string(ended) + "-";
+  WriteFileBytes(m_dir / (leftover + "1"), "half a launcher");
+  WriteFileBytes(m_dir / (leftover + "7"), "another");
+  std::vector<std::string> kept = {
+      "tavrek_launch.exe.download-" + std::to_string(getpid()) + "-1",  // this process: it runs
+      "tavrek_launch.exe.download-1-1",                                  // init runs
+      leftover + "1.part",
+      leftover + "x",
+      "other.exe.download-" + std::to_string(ended) + "-1",
+      leftover + "2",  // a directory
+      leftover + "3",  // a link to a file
+      "link-target",
+  };
+  for (size_t i = 0; i < 5; ++i) WriteFileBytes(m_dir / kept[i], "x");
+  mkdir((m_dir / kept[5]).c_str(), 0755);
+  WriteFileBytes(m_dir / "link-target", "x");
+  ASSERT_EQ(symlink("link-target", (m_dir / kept[6]).c_str()), 0);
+  if (geteuid() == 0) {  // only root can make a file another user's
+    kept.push_back(leftover + "4");
+    WriteFileBytes(m_dir / kept.back(), "x");
+    ASSERT_EQ(chown((m_dir / kept.back()).c_str(), 65534, 65534), 0);
+  }
+  LoopbackHttpServer server({{kLauncherObjectPath, Reply(200, LauncherBytes(4096))}});
+  ASSERT_TRUE(DownloadLauncher(LauncherPath(), server.Url(kLauncherObjectPath), QuickLimits(), QuickOptions()));
+  kept.push_back("tavrek_launch.exe");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(DirectoryEntries(m_dir.Path()), kept);
+}
+
 // With a pin only the body it names becomes the launcher; any other leaves
 // nothing behind.
 TEST_F(LauncherDownloadTest, PinDecidesWhetherTheBodyIsKept) {
@@ -260,6 +342,38 @@ TEST(LauncherLocation, DownloadAddressOverrideIsCheckedAtStart) {
     EXPECT_EQ(error.empty(), c.valid) << error;
     if (!c.valid) {
       EXPECT_EQ(error.rfind("QUORIN_DOWNLOAD_URL", 0), 0u);
+    }
+  }
+}
+
+// A pin that no download could match is refused at start, by name, on one
+// line; unset or blank means no pin.
+TEST(LauncherLocation, PinIsCheckedAtStart) {
+  const std::string sum = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  std::string upper = sum;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  const struct {
+    std::string pin;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {" \t", true},
+      {sum, true},
+      {" " + upper + "\n", true},
+      {sum.substr(1), false},
+      {sum + "0", false},
+      {"g" + sum.substr(1), false},
+      {"sha256:" + sum, false},
+      {sum.substr(0, 32) + "\n" + sum.substr(32), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pin);
+    ScopedEnvironment pin("QUORIN_LAUNCHER_SHA256", c.pin.c_str());
+    std::string error = LauncherPinConfigurationError();
+    EXPECT_EQ(error.empty(), c.valid) << error;
+    if (!c.valid) {
+      EXPECT_EQ(error.rfind("QUORIN_LAUNCHER_SHA256 ", 0), 0u) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
     }
   }
 }

@@ -10,14 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <future>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "framework/headless/headless_backend.h"
 #include "framework/system/helper_directory.h"
+#include "launch/download_watch.h"
 #include "launch/launcher.h"
 #include "launch/launcher_pin.h"
 #include "headless_test.h"
@@ -167,8 +170,49 @@ TEST_F(LauncherStartTest, MissingLauncherIsFetchedThenStarted) {
   EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
+// The page logs in again while the launcher is still downloading (the
+// download's loop runs the page meanwhile): that call returns at once, and
+// there is one download and one start, with the first login's text.
+TEST_F(LauncherStartTest, SecondLoginWhileDownloadingStartsNoSecondDownload) {
+  const std::string launcher = ReadFileBytes(TestLauncherProgram());
+  std::atomic<int> transfers{0};
+  std::atomic<bool> secondLoginMade{false};
+  m_settings.transfer = [&](const std::string&, const HttpLimits&, HttpResponseSink& sink, const HttpRequestOptions&) {
+    if (transfers++ == 0)  // the first download waits for the second login
+      while (!secondLoginMade && sink.KeepGoing()) usleep(5000);
+    HttpResult result;
+    result.status = 200;
+    result.contentLength = static_cast<long long>(launcher.size());
+    const bool taken = sink.Begin(200, result.contentLength, HttpRangeHeaders{}) &&
+                       sink.Body(launcher.data(), launcher.size());
+    result.outcome = taken ? HttpOutcome::complete : HttpOutcome::stoppedBySink;
+    return result;
+  };
+  struct SecondLogin : DownloadView {
+    std::function<void()> login;
+    void BeginDownload() override {}
+    void ShowDownload(const DownloadDisplay&) override {
+      if (auto once = std::exchange(login, nullptr)) once();
+    }
+    void EndDownload() override {}
+  } view;
+  view.login = [&] {
+    StartGameWith(" ,id^2", m_settings);
+    secondLoginMade = true;
+  };
+  DownloadView* previous = CurrentDownloadView();
+  SetDownloadView(&view);
+  Json::Value record = Start(" ,id^1");
+  SetDownloadView(previous);
+  EXPECT_EQ(transfers, 1);
+  ASSERT_TRUE(record.isObject()) << "the launcher was not started";
+  EXPECT_EQ(Strings(record["argv"]), (std::vector<std::string>{LauncherPath(), ",id^1"}));
+  EXPECT_EQ(QuitExitCode(), 16);
+}
+
 // With a pin, a launcher already there is run only when it matches; one
-// that does not is fetched again (and the fetched one must match too).
+// that does not, or what is not a regular file, is fetched again (and the
+// fetched one must match too).
 TEST_F(LauncherStartTest, PresentLauncherWithTheWrongSumIsFetchedAgain) {
   ScriptedReply launcher;
   launcher.body = ReadFileBytes(TestLauncherProgram());
@@ -176,16 +220,28 @@ TEST_F(LauncherStartTest, PresentLauncherWithTheWrongSumIsFetchedAgain) {
   m_settings.downloadUrl = server.Url(kLauncherObjectPath);
   m_settings.pin = FileSha256(TestLauncherProgram());
 
-  WriteFileBytes(LauncherPath(), "#!/bin/sh\necho tampered\n", 0755);
-  Json::Value record = Start(" ,id^3");
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a tampered script", [](const std::string& p) { WriteFileBytes(p, "#!/bin/sh\necho tampered\n", 0755); }},
+      // Reading a FIFO for its sum would wait for a writer that never comes.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0755), 0); }},
+  };
+  size_t fetches = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(LauncherPath());
+    c.make(LauncherPath());
+    Json::Value record = Start(" ,id^3");
+    ASSERT_TRUE(record.isObject());
+    EXPECT_EQ(server.Requests().size(), ++fetches);
+    EXPECT_TRUE(ReadFileBytes(LauncherPath()) == launcher.body);
+    ClearQuitRequest();
+  }
+  Json::Value record = Start(" ,id^4");  // now it matches: run without a fetch
   ASSERT_TRUE(record.isObject());
-  EXPECT_EQ(server.Requests().size(), 1u);
-  EXPECT_TRUE(ReadFileBytes(LauncherPath()) == launcher.body);
-
-  ClearQuitRequest();
-  record = Start(" ,id^4");  // now it matches: run without a fetch
-  ASSERT_TRUE(record.isObject());
-  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests().size(), fetches);
 }
 
 TEST_F(LauncherStartTest, FailedDownloadStartsNothingAndDoesNotQuit) {
