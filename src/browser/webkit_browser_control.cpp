@@ -178,9 +178,18 @@ void WebKitBrowserControl::OnInitializeWebExtensions(WebKitWebContext* context, 
     ReportScriptLoginsUnavailable(why.c_str());
     return;
   }
-  webkit_web_context_set_web_extensions_directory(context, directory.c_str());
+  const std::string& socket = control->m_server.SocketPath();
+  const std::string named = WebKitExtensionDirectory(directory, socket.substr(0, socket.rfind('/')) + "/extension");
+  if (named.empty()) {
+    std::string why = "the folder of the web-process extension, " + directory +
+                      ", has a name that is not UTF-8 and no other could be made for it";
+    ReportScriptLoginsUnavailable(why.c_str());
+    return;
+  }
+  webkit_web_context_set_web_extensions_directory(context, named.c_str());
+  // Byte strings: the socket's path is the file system's, whatever its encoding.
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(ss)", control->m_server.SocketPath().c_str(), control->m_server.Token().c_str()));
+      context, g_variant_new("(^ay^ay)", socket.c_str(), control->m_server.Token().c_str()));
 }
 
 gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
