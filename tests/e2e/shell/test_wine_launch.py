@@ -32,6 +32,8 @@ def utf16_units(text):
 FAILURE_CAPTION = "【启动失败】"
 # The longest line a Windows program receives whole under wine.
 LONGEST_LINE = 32766
+# The line travels to the starter in pieces of at most this many characters.
+PIECE = 30000
 
 
 def login(uid, token="t", server_id="7", other="o", sign="s"):
@@ -124,8 +126,8 @@ class WineStartFailures(WineCase):
                        env=dict(cls.display.env, WINEPREFIX=cls.prefix, WINEDEBUG="-all",
                                 WINEDLLOVERRIDES="mscoree,mshtml="),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
-        # Kept running until tearDownClass ends it: each start is a warm one.
-        subprocess.run(["wineserver", "-p"], env=dict(os.environ, WINEPREFIX=cls.prefix), timeout=60, check=True)
+        # Until the prefix is wholly set up.
+        subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=cls.prefix), timeout=300)
 
     def start_shell(self, payload, launcher=WINDOWS_LAUNCHER):
         self.demo.serve_client("/login-as?payload=" + quote(payload, safe=""))
@@ -149,7 +151,7 @@ class WineStartFailures(WineCase):
         # pieces. Shell puts the launcher at <tmp>/quorin-shell-XXXXXXXX/bin.
         path_units = utf16_units(windows_path(os.path.join(tempfile.gettempdir(), "quorin-shell-XXXXXXXX", "bin",
                                                            "tavrek_launch.exe"))) + 2
-        token = "中" * 3000
+        token = "中" * 1000  # the address that carries it stays under the demo's limit
         for name, units in (("the longest line", LONGEST_LINE), ("one unit more", LONGEST_LINE + 1)):
             with self.subTest(name):
                 fill = units - path_units - utf16_units(login("", token=token)[1])
@@ -188,7 +190,9 @@ class WineStartFailures(WineCase):
                 line += "a" * (units - utf16_units(line))
                 encoded = "".join(chr(b) if 0x20 <= b < 0x7f and b != 0x25 else "%%%02X" % b for b in line.encode())
                 env = dict(self.display.env, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                           QUORIN_TEST_LAUNCHER_RECORD=record, QUORIN_WINE_START_LINE="%d:%s" % (len(encoded), encoded))
+                           QUORIN_TEST_LAUNCHER_RECORD=record,
+                           QUORIN_WINE_START_LINE="%d:%s" % (len(encoded), encoded[:PIECE]),
+                           QUORIN_WINE_START_LINE_2=encoded[PIECE:])
                 result = subprocess.run(["wine", starter], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, timeout=120)
                 self.assertEqual(result.returncode, status, result.stderr)
