@@ -9,6 +9,7 @@
 #include "browser/external_dispatch.h"
 #include "browser/external_opener.h"
 #include "browser/extra_ca.h"
+#include "browser/helper_start_watch.h"
 #include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
 #include "browser/web_sandbox.h"
@@ -71,6 +72,7 @@ bool WebKitBrowserControl::Init() {
   webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  WatchForHelperDeathAtStart();
   if (WebSandbox().enabled) {
     // Beyond what WebKit itself grants, the page's process reaches only
     // our extension and the channel's private directory, both read-only
