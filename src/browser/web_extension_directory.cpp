@@ -24,4 +24,3 @@ std::string WebKitExtensionDirectory(const std::string& directory, const std::st
   if (::symlink(directory.c_str(), linkPath.c_str()) != 0) return std::string();
   return linkPath;
 }
-

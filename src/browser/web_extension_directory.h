@@ -14,7 +14,7 @@ std::string WebExtensionDirectory(const char* fileName = kWebExtensionFileName);
 std::string WebExtensionDirectoryFor(const std::string& executableDir, const std::string& buildDir,
                                      const char* fileName = kWebExtensionFileName);
 
-// The name of directory that WebKit can hand to its web process. WebKit
+// A name for directory that WebKit can hand to its web process. WebKit
 // passes that name on as UTF-8 text, and drops it when it is not (a folder
 // above the extension named in a legacy encoding): such a directory is
 // named by the link at linkPath, made or replaced here, whose own path must
