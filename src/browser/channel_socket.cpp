@@ -36,13 +36,14 @@ std::string& DirectoryPath() {
 
 constexpr const char kPrefix[] = "quorin-browser-";
 
-// Only sockets are ever made in our directories; nothing else is removed.
+// Only sockets and links (the browser's name for the extension's folder)
+// are ever made in our directories; nothing else is removed.
 void RemoveSocketDirectory(const std::string& dir) {
   if (DIR* d = ::opendir(dir.c_str())) {
     while (dirent* entry = ::readdir(d)) {
       std::string path = dir + "/" + entry->d_name;
       struct stat st;
-      if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+      if (::lstat(path.c_str(), &st) == 0 && (S_ISSOCK(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
     }
     ::closedir(d);
   }

@@ -16,6 +16,9 @@
 
 namespace {
 
+// A memo that the sandbox fails holds this line before the key.
+const std::string kFailsMemo = "a sandboxed page's process died as it started\n";
+
 // bwrap's message is one or a few lines; the report is one.
 std::string OneLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -108,22 +111,26 @@ std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
                         const std::function<std::string()>& trial) {
   if (!memoPath.empty() && !key.empty()) {
     std::string memo;
-    bool same = ReadOwnMemo(memoPath.c_str(), &memo) && memo == key;
-    // Taken, whatever it held: only a page's process that runs puts it back.
+    const bool read = ReadOwnMemo(memoPath.c_str(), &memo);
+    // Kept: every start under the key would end the same way.
+    if (read && memo == kFailsMemo + key)
+      return "the page's process died as it started in the sandbox, earlier in this boot (WebKit then ends the shell)";
+    // Taken, whatever else it held: only a page's process that runs puts it back.
     ::unlink(memoPath.c_str());
-    if (same) return {};
+    if (read && memo == key) return {};
   }
   return trial();
 }
 
-void WriteTrialMemo(const std::string& memoPath, const std::string& key) {
+void WriteTrialMemo(const std::string& memoPath, const std::string& key, bool works) {
   if (memoPath.empty() || key.empty()) return;
+  const std::string memo = works ? key : kFailsMemo + key;
   // Written whole beside it, then renamed over it: a start reading it
   // meanwhile sees no memo or the whole one.
   gchar* directory = g_path_get_dirname(memoPath.c_str());
   g_mkdir_with_parents(directory, 0700);
   g_free(directory);
-  g_file_set_contents_full(memoPath.c_str(), key.data(), static_cast<gssize>(key.size()),
+  g_file_set_contents_full(memoPath.c_str(), memo.data(), static_cast<gssize>(memo.size()),
                            G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
 }
 
@@ -157,7 +164,7 @@ std::string FileText(const char* path) {
 std::string TrialMemoKey() {
   std::string boot = FileText("/proc/sys/kernel/random/boot_id");
   if (boot == "-") return {};
-  std::string key = "bwrap works\nboot " + boot + "\n";
+  std::string key = "web sandbox\nboot " + boot + "\n";
   struct stat info;
   if (::stat(kBubblewrapPath, &info) != 0) return {};
   key += "bwrap " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " " +
@@ -207,6 +214,11 @@ void DecideWebSandboxInBackground() { StartDeciding(); }
 void RememberWebSandboxWorks() {
   const WebSandboxDecision& decision = WebSandbox();
   if (decision.enabled) WriteTrialMemo(TrialMemoPath(), decision.memoKey);
+}
+
+void RememberWebSandboxFails() {
+  const WebSandboxDecision& decision = WebSandbox();
+  if (decision.enabled) WriteTrialMemo(TrialMemoPath(), decision.memoKey, false);
 }
 
 const WebSandboxDecision& WebSandbox() {

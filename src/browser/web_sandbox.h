@@ -4,7 +4,8 @@
 // WebKit itself would only see its web process die, so the sandbox is
 // tried once with the namespaces and mounts WebKit asks for before it is
 // enabled; a sandbox that worked holds for the rest of the boot while
-// nothing it depends on changes (TrialOrMemo).
+// nothing it depends on changes (TrialOrMemo), and so does one in which
+// the page's process died as it started (RememberWebSandboxFails).
 #pragma once
 
 #include <functional>
@@ -36,20 +37,30 @@ const WebSandboxDecision& WebSandbox();
 // (the boot, the bwrap installed, this process's namespaces, filters and
 // user, the kernel's user-namespace settings), so that later starts under
 // the same key need not try bwrap first: the trial costs tens of
-// milliseconds of the page's start. The memo is taken away as it is read,
-// whatever it holds, and written again (WriteTrialMemo) only once a
-// sandboxed page's process has run: a start that dies of a sandbox bwrap
-// could not make after all (WebKit then ends the whole process) leaves
-// none, and the next start tries bwrap again. Answers "" when the memo
-// held key, else what trial answers. An empty path or key reads nothing.
+// milliseconds of the page's start. The memo is taken away as it is read
+// and written again (WriteTrialMemo) only once a sandboxed page's process
+// has run: a start that dies of a sandbox bwrap could not make after all
+// (WebKit then ends the whole process) leaves none. Where that death was
+// seen, the memo says instead that the sandbox fails under key (works
+// false); that one stays, and later starts under key run unsandboxed.
+// Answers "" when the memo held key as working, the reason when it held
+// key as failing, else what trial answers. An empty path or key reads
+// nothing.
 std::string TrialOrMemo(const std::string& memoPath, const std::string& key,
                         const std::function<std::string()>& trial);
-void WriteTrialMemo(const std::string& memoPath, const std::string& key);
+void WriteTrialMemo(const std::string& memoPath, const std::string& key, bool works = true);
 
 // A sandboxed page's process has run: remembers, for this user, that the
 // sandbox works under this process's key. Does nothing when the page runs
 // unsandboxed.
 void RememberWebSandboxWorks();
+
+// A sandboxed page's process died as it started, which WebKit answers by
+// ending the whole shell: remembers, for this user, that the sandbox fails
+// under this process's key, so that later starts under it run the page
+// unsandboxed (saying why) instead of ending the same way. Does nothing
+// when the page runs unsandboxed.
+void RememberWebSandboxFails();
 
 // Begins the decision on a thread of its own, so that the trial's run of
 // bwrap (tens of milliseconds) overlaps the loading of the browser.

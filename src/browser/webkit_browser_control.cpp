@@ -9,6 +9,7 @@
 #include "browser/external_dispatch.h"
 #include "browser/external_opener.h"
 #include "browser/extra_ca.h"
+#include "browser/helper_start_watch.h"
 #include "browser/offline_page.h"
 #include "browser/web_extension_directory.h"
 #include "browser/web_sandbox.h"
@@ -71,6 +72,7 @@ bool WebKitBrowserControl::Init() {
   webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  WatchForHelperDeathAtStart();
   if (WebSandbox().enabled) {
     // Beyond what WebKit itself grants, the page's process reaches only
     // our extension and the channel's private directory, both read-only
@@ -179,9 +181,18 @@ void WebKitBrowserControl::OnInitializeWebExtensions(WebKitWebContext* context, 
     ReportScriptLoginsUnavailable(why.c_str());
     return;
   }
-  webkit_web_context_set_web_extensions_directory(context, directory.c_str());
+  const std::string& socket = control->m_server.SocketPath();
+  const std::string named = WebKitExtensionDirectory(directory, socket.substr(0, socket.rfind('/')) + "/extension");
+  if (named.empty()) {
+    std::string why = "the folder of the web-process extension, " + directory +
+                      ", has a name that is not UTF-8 and no other could be made for it";
+    ReportScriptLoginsUnavailable(why.c_str());
+    return;
+  }
+  webkit_web_context_set_web_extensions_directory(context, named.c_str());
+  // Byte strings: the socket's path is the file system's, whatever its encoding.
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(ss)", control->m_server.SocketPath().c_str(), control->m_server.Token().c_str()));
+      context, g_variant_new("(^ay^ay)", socket.c_str(), control->m_server.Token().c_str()));
 }
 
 gboolean WebKitBrowserControl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

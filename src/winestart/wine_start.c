@@ -3,18 +3,30 @@
  * would change the text the launcher reads from GetCommandLineW(); so wine
  * runs this program instead, and it starts the launcher with CreateProcessW
  * and exactly the command line the shell composed, then exits while the
- * launcher runs on.
+ * launcher runs on. Its exit status is the shell's answer (wine exits with
+ * it): 0 the launcher started; 2 no usable line; 3 CreateProcessW failed;
+ * 4 the line is too long to arrive whole.
  *
- * The line arrives in QUORIN_WINE_START_LINE as UTF-8 with every byte
- * outside printable ASCII, and '%', written as %XX: wine decodes the Unix
+ * The line arrives in the environment as UTF-8 with every byte outside
+ * printable ASCII, and '%', written as %XX: wine decodes the Unix
  * environment with the locale's code page, which is only lossless for
- * ASCII. The line begins with the launcher's quoted Windows path. */
+ * ASCII. A program under wine reads at most 32,767 characters of one
+ * variable (a longer value arrives cut), so the encoded line comes in
+ * pieces: QUORIN_WINE_START_LINE holds its whole length, ':' and the first
+ * piece, QUORIN_WINE_START_LINE_2, _3, ... the next ones. The line begins
+ * with the launcher's quoted Windows path. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+#include <wctype.h>
 
 static const wchar_t kLineVariable[] = L"QUORIN_WINE_START_LINE";
+/* The longest command line a program receives whole, in UTF-16 units
+ * (32,767 with the terminating NUL): wine drops the end of a longer one,
+ * so the launcher would read a cut line (without the values at its end). */
+static const size_t kMaxLine = 32766;
 
 static int HexDigit(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -23,14 +35,59 @@ static int HexDigit(wchar_t c) {
   return -1;
 }
 
-/* The variable's value decoded from %XX form and UTF-8; null when it is
- * missing or malformed. */
-static wchar_t* DecodedLine(void) {
-  DWORD n = GetEnvironmentVariableW(kLineVariable, NULL, 0);
+/* The variable's value; null when it is not set. */
+static wchar_t* Variable(const wchar_t* name) {
+  DWORD n = GetEnvironmentVariableW(name, NULL, 0);
   if (n == 0) return NULL;
-  wchar_t* encoded = malloc(n * sizeof(wchar_t));
-  char* bytes = malloc(n);
-  if (!encoded || !bytes || GetEnvironmentVariableW(kLineVariable, encoded, n) >= n) return NULL;
+  wchar_t* value = malloc(n * sizeof(wchar_t));
+  if (value && GetEnvironmentVariableW(name, value, n) < n) return value;
+  free(value);
+  return NULL;
+}
+
+/* The encoded line put together from its pieces; null when a piece is
+ * missing or the pieces are not exactly as long as the first one says
+ * (a value wine cut), and also when that length is more than the longest
+ * line can take (then *tooLong is set): one UTF-16 unit takes at most 9
+ * characters (%XX for each of three bytes). */
+static wchar_t* EncodedLine(int* tooLong) {
+  wchar_t* first = Variable(kLineVariable);
+  if (!first || !iswdigit(first[0])) return NULL;
+  wchar_t* rest = NULL;
+  unsigned long long total = wcstoull(first, &rest, 10);
+  if (*rest != L':') return NULL;
+  if (total > 9ULL * kMaxLine) {
+    *tooLong = 1;
+    return NULL;
+  }
+  ++rest;
+  wchar_t* encoded = malloc(((size_t)total + 1) * sizeof(wchar_t));
+  if (!encoded) return NULL;
+  size_t have = wcslen(rest);
+  if (have > total) return NULL;
+  memcpy(encoded, rest, have * sizeof(wchar_t));
+  free(first);
+  for (int part = 2; have < total; ++part) {
+    wchar_t name[64];
+    swprintf(name, sizeof name / sizeof name[0], L"%ls_%d", kLineVariable, part);
+    wchar_t* piece = Variable(name);
+    size_t length = piece ? wcslen(piece) : 0;
+    if (length == 0 || length > total - have) return NULL;
+    memcpy(encoded + have, piece, length * sizeof(wchar_t));
+    have += length;
+    free(piece);
+  }
+  encoded[have] = 0;
+  return encoded;
+}
+
+/* The line decoded from %XX form and UTF-8; null when it is missing or
+ * malformed. */
+static wchar_t* DecodedLine(int* tooLong) {
+  wchar_t* encoded = EncodedLine(tooLong);
+  if (!encoded) return NULL;
+  char* bytes = malloc(wcslen(encoded) + 1);
+  if (!bytes) return NULL;
   size_t count = 0;
   for (const wchar_t* p = encoded; *p; ++p) {
     if (*p == L'%') {
@@ -55,7 +112,14 @@ static wchar_t* DecodedLine(void) {
 }
 
 int wmain(void) {
-  wchar_t* line = DecodedLine();
+  int tooLong = 0;
+  wchar_t* line = DecodedLine(&tooLong);
+  size_t length = line ? wcslen(line) : 0;
+  if (tooLong || length > kMaxLine) {
+    fprintf(stderr, "quorin-wine-start: the command line is longer than the %lu UTF-16 units a program "
+            "receives whole\n", (unsigned long)kMaxLine);
+    return 4;
+  }
   if (!line || line[0] != L'"' || !wcschr(line + 1, L'"')) {
     fprintf(stderr, "quorin-wine-start: no launcher command line in QUORIN_WINE_START_LINE\n");
     return 2;

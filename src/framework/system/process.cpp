@@ -12,10 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <thread>
 
+#include "framework/core/log.h"
 #include "framework/system/wine_start.h"
 
 namespace {
@@ -195,13 +199,28 @@ int StartDetachedProcess(const ProcessStart& start) {
 
   // The program outlives the shell; while the shell runs, a thread of its
   // own collects it when it ends, so no zombie stays and no other child's
-  // status is taken.
-  std::thread([program] {
+  // status is taken. It hands the status on to a start that waits for it.
+  auto answer = std::make_shared<std::promise<int>>();
+  std::future<int> ended = answer->get_future();
+  std::thread([program, answer] {
     int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t collected;
+    do {
+      collected = waitpid(program, &status, 0);
+    } while (collected < 0 && errno == EINTR);
+    answer->set_value(collected == program ? status : 0);  // not ours to collect: taken as success
   }).detach();
-  return 0;
+  if (start.answerWaitMs <= 0 ||
+      ended.wait_for(std::chrono::milliseconds(start.answerWaitMs)) != std::future_status::ready)
+    return 0;
+  const int status = ended.get();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  const std::string how = WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
+                                            : "by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  std::string run;
+  for (const std::string& arg : start.argv) run += (run.empty() ? "" : " ") + arg;
+  LogWarning(LogDomain::kFramework, "\"%s\" ended %s: the program it starts did not start", run.c_str(), how.c_str());
+  return kStartedProgramFailed;
 }
 
 void LowerOwnPriority() {

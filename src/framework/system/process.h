@@ -27,13 +27,23 @@ struct ProcessStart {
   std::vector<std::string> argv;  // argv[0] included
   // Variables set for the program on top of the inherited environment.
   std::vector<std::pair<std::string, std::string>> environment;
+  // For a program that starts another and then exits, its status saying
+  // whether that start worked (the wine starter): how long the start waits
+  // for that exit, in milliseconds; 0 waits not.
+  int answerWaitMs = 0;
 };
+
+// What StartDetachedProcess answers when the program it waited for ended
+// with a failure (not an errno).
+constexpr int kStartedProgramFailed = -1;
 
 // Starts a program that outlives the caller: leader of a new session, the signal
 // mask and dispositions reset, no descriptors inherited beyond 0-2, and no
 // zombie left behind (a thread collects it when it ends; after the caller
 // has gone, init does). Answers 0, or the errno of the failed start (a
-// failed exec included).
+// failed exec included), or kStartedProgramFailed when the program ended
+// within answerWaitMs other than with status 0 (one log line says how).
+// A program still running after answerWaitMs counts as started.
 int StartDetachedProcess(const ProcessStart& start);
 
 // Lowers every thread of this process to the lowest scheduling priority
@@ -48,10 +58,12 @@ void LowerOwnPriority();
 // line; the whole line is also handed over in the environment variable
 // QUORIN_COMMAND_LINE. A program whose file begins with "MZ" (a Windows
 // program) is run through wine (see wine_start.h) and receives the line
-// with its own path in Windows form in place of the Unix one; without wine
-// that start fails. Answers a value above 31 on success, else an error
-// code (0 out of resources, 2 file not found, 3 path not found, 5 access
-// denied, 11 bad format).
+// with its own path in Windows form in place of the Unix one; without wine,
+// with a line too long to arrive whole, or when the starter answers in
+// time that it could not start the program, that start fails. Answers a
+// value above 31 on success, else an error code (0 out of resources or
+// refused, 2 file not found, 3 path not found, 5 access denied, 11 bad
+// format).
 UINT WinExec(LPCSTR commandLine, UINT cmdShow);
 
 // WinExec with the program to execute given apart from the command line:

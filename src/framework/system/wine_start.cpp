@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,14 @@ std::string LaunchText(const std::string& commandLine, const std::string& progra
     return close == std::string::npos ? std::string() : commandLine.substr(close + 1);
   }
   return commandLine.substr(program.size());
+}
+
+// The length of UTF-8 text in UTF-16 units: two for a code point beyond
+// U+FFFF, one for any other.
+size_t Utf16Length(const std::string& text) {
+  size_t units = 0;
+  for (wchar_t c : WidenText(text)) units += static_cast<uint32_t>(c) > 0xffff ? 2 : 1;
+  return units;
 }
 
 }  // namespace
@@ -70,6 +79,21 @@ std::string EncodeStartLine(const std::string& line) {
     }
   }
   return encoded;
+}
+
+std::vector<std::pair<std::string, std::string>> StartLineVariables(const std::string& line) {
+  const std::string encoded = EncodeStartLine(line);
+  std::vector<std::pair<std::string, std::string>> variables;
+  size_t at = 0;
+  do {
+    const std::string piece = encoded.substr(at, kStartLinePiece);
+    if (variables.empty())
+      variables.push_back({kWineStartLineVariable, std::to_string(encoded.size()) + ":" + piece});
+    else
+      variables.push_back({std::string(kWineStartLineVariable) + "_" + std::to_string(variables.size() + 1), piece});
+    at += piece.size();
+  } while (at < encoded.size());
+  return variables;
 }
 
 std::string WinePrefixDirectory() {
@@ -114,9 +138,17 @@ int PrepareWineStart(const std::string& programPath, const std::string& commandL
   }
 
   const std::string line = "\"" + windowsPath + "\"" + LaunchText(commandLine, CommandLineProgram(commandLine));
+  const size_t units = Utf16Length(line);
+  if (units > kMaxWineCommandLine) {
+    LogWarning(LogDomain::kFramework,
+               "the launcher's command line is %zu UTF-16 units long; a Windows program receives at most %zu "
+               "whole, so it is not started",
+               units, kMaxWineCommandLine);
+    return E2BIG;
+  }
   for (auto& variable : start.environment)
     if (variable.first == kCommandLineVariable) variable.second = line;  // the line the program receives
-  start.environment.push_back({kWineStartLineVariable, EncodeStartLine(line)});
+  for (auto& variable : StartLineVariables(line)) start.environment.push_back(std::move(variable));
 
   // wine writes .update-timestamp as it begins to set a prefix up.
   struct stat info;
@@ -128,5 +160,8 @@ int PrepareWineStart(const std::string& programPath, const std::string& commandL
     start.program = wine;
     start.argv = {wine, starter};
   }
+  // Making a prefix takes tens of seconds: the shell does not wait for the
+  // starter's answer behind it.
+  if (!freshPrefix) start.answerWaitMs = kWineStarterAnswerMs;
   return 0;
 }

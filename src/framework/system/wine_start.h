@@ -6,13 +6,28 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/system/process.h"
 
 constexpr const char* kWineStarterFileName = "quorin-wine-start.exe";
 constexpr const char* kWinePrepareFileName = "quorin-wine-prepare";
-// The command line for the starter, in the form EncodeStartLine gives.
+// The command line for the starter, in the form StartLineVariables gives.
 constexpr const char* kWineStartLineVariable = "QUORIN_WINE_START_LINE";
+// The longest command line, in UTF-16 units, that a program started through
+// wine receives whole (32,767 with the terminating NUL): wine drops the
+// end of a longer one, so the launcher would read a cut line.
+constexpr size_t kMaxWineCommandLine = 32766;
+// The longest value a program under wine reads whole from one environment
+// variable is 32,767 characters (a longer one arrives cut, its length
+// modulo 32,768); the line travels in pieces well below that.
+constexpr size_t kStartLinePiece = 30000;
+// How long a start through wine waits for the starter's exit, which says
+// whether the launcher started: it ends the wait as soon as it comes, within
+// a second from a running wine, within several from a cold one. A later
+// answer (a starter that hangs) is not waited for.
+constexpr int kWineStarterAnswerMs = 15000;
 
 // The Windows name wine gives the file at an absolute Unix path: "Z:" and
 // the path with '/' as '\'. wine decodes Unix names with the locale's code
@@ -31,12 +46,21 @@ bool NamesUtf8Locale(const char* lcAll, const char* lcCtype, const char* lang);
 // page, which keeps only ASCII intact everywhere.
 std::string EncodeStartLine(const std::string& line);
 
+// The environment variables that carry the line to the starter: its
+// encoded form (EncodeStartLine) with that form's length and ':' before
+// it, cut into pieces of at most kStartLinePiece characters, the first in
+// QUORIN_WINE_START_LINE, the next in QUORIN_WINE_START_LINE_2, _3, ...
+// The length lets the starter tell a whole line from a cut one.
+std::vector<std::pair<std::string, std::string>> StartLineVariables(const std::string& line);
+
 // The wine prefix a start uses: WINEPREFIX, else ~/.wine.
 std::string WinePrefixDirectory();
 
 // Turns start (program, argv and environment of a native start of
 // programPath from commandLine) into the start through wine. A fresh prefix
 // is first created without the Mono and Gecko install prompts, unless the
-// user set WINEDLLOVERRIDES, through quorin-wine-prepare. Answers 0, or an
-// errno after one log line that says what is missing.
+// user set WINEDLLOVERRIDES, through quorin-wine-prepare. Outside that
+// first run the start waits up to kWineStarterAnswerMs for the starter's
+// answer. Answers 0, or an errno after one log line that says what is
+// missing or wrong (E2BIG: the line is longer than kMaxWineCommandLine).
 int PrepareWineStart(const std::string& programPath, const std::string& commandLine, ProcessStart& start);

@@ -2,6 +2,8 @@
 code callback, the close and minimise buttons, failed downloads."""
 
 import os
+import shutil
+import tempfile
 import unittest
 
 import layout
@@ -16,11 +18,12 @@ PAYLOAD = '{"uid":"player1001","token":"tok-13-42","server_id":"7","other":"lang
 
 
 class ShellFlows(ShellTestCase):
-    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin", prepare=None):
+    def start(self, redirect=None, delay=None, download_host=None, launcher=None, window_manager=False, bin_name="bin", prepare=None,
+              parent=None, extra_env=None):
         self.display = self.new_display(window_manager=window_manager)
         self.demo = self.new_demo(redirect=redirect, delay=delay)
         self.shell = self.new_shell(self.display, self.demo.host, download_host=download_host, launcher=launcher,
-                                    bin_name=bin_name, prepare=prepare)
+                                    bin_name=bin_name, prepare=prepare, parent=parent, extra_env=extra_env)
         self.shell.placed()
         self.window = self.shell.window
 
@@ -64,6 +67,28 @@ class ShellFlows(ShellTestCase):
         self.assertEqual(rec["exe"], path)
         self.assertEqual(rec["command_line"], '"%s" %s' % (path, DEMO_LAUNCH_ARGS))
         self.assertFalse(os.path.exists(marker))
+
+    def test_whole_tree_under_a_folder_named_in_a_legacy_encoding(self):
+        # The program, its browser and the page's extension all lie below a
+        # folder whose name is not UTF-8: the page still has window.external,
+        # with WebKit's sandbox and without it.
+        root = tempfile.mkdtemp(prefix="quorin-legacy-")
+        parent = os.path.join(root, os.fsdecode(b"Spiele-M\xfcller"))
+        os.mkdir(parent)
+        try:
+            for name, env in (("sandboxed", {}), ("unsandboxed", {"QUORIN_WEB_SANDBOX": "0"})):
+                with self.subTest(name):
+                    self.start(parent=parent, extra_env=env)
+                    self.shell.click_login()
+                    self.assertEqual(self.shell.wait_exit(60), 16, self.shell.output())
+                    self.assertEqual(self.log_lines(), [PAYLOAD, DEMO_AUTH])
+                    rec = self.record()
+                    self.assertEqual(rec["exe"], self.shell.launcher_path)
+                    self.assertEqual(rec["command_line"], '"%s" %s' % (self.shell.launcher_path, DEMO_LAUNCH_ARGS))
+                    self.assertNotIn("window.external) are unavailable", self.shell.output())
+                    self.doCleanups()
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
 
     def test_login_by_callback_passes_the_whole_address(self):
         self.start(redirect="/code-login?code=XYZ-1")

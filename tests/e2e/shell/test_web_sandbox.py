@@ -5,6 +5,7 @@ page still shows, unsandboxed, and stderr says why once."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -12,6 +13,22 @@ from desktop import descendants, forbid_namespaces, wait_until
 from shell_test import ShellTestCase
 
 UNSANDBOXED = "the page runs without WebKit's sandbox: "
+
+# Loaded into every program the shell starts: the page's process, once in
+# the sandbox's own pid namespace (bwrap is 1 there, it 2), ends before it
+# hands WebKit its process id.
+DIES_IN_SANDBOX = r"""
+#include <string.h>
+#include <unistd.h>
+__attribute__((constructor)) static void die_in_sandbox(void) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  exe[n] = 0;
+  const char* name = strrchr(exe, '/');
+  if (name && strcmp(name + 1, "WebKitWebProcess") == 0 && getpid() < 10) _exit(1);
+}
+"""
 
 
 def namespace(pid, kind):
@@ -83,6 +100,40 @@ class WebSandbox(ShellTestCase):
         finally:
             shutil.rmtree(runtime, ignore_errors=True)
 
+    def test_a_page_process_that_dies_as_it_starts_in_the_sandbox(self):
+        # WebKit ends the shell when its page's process dies before it has
+        # said its process id; that cannot be helped, but the next start
+        # (same user, same boot) runs the page unsandboxed and logs in.
+        work = tempfile.mkdtemp(prefix="quorin-dies-")
+        try:
+            runtime = os.path.join(work, "runtime")
+            os.mkdir(runtime, 0o700)
+            with open(os.path.join(work, "dies.c"), "w") as f:
+                f.write(DIES_IN_SANDBOX)
+            fixture = os.path.join(work, "libdies.so")
+            subprocess.run(["cc", "-shared", "-fPIC", "-o", fixture, os.path.join(work, "dies.c")], check=True)
+            # WebKit binds LD_LIBRARY_PATH into its sandbox, so the fixture is there too.
+            env = {"XDG_RUNTIME_DIR": runtime, "LD_LIBRARY_PATH": work, "LD_PRELOAD": fixture}
+            memo = os.path.join(runtime, "quorin-login", "web-sandbox-trial")
+
+            self.start(extra_env=env)
+            self.assertNotIn(self.shell.wait_exit(60), (0, 16), self.shell.output())
+            self.assertIn("readPIDFromPeer", self.shell.output())
+            self.assertIn("the next start runs the page without WebKit's sandbox", self.shell.output())
+            self.assertTrue(os.path.exists(memo))
+            self.doCleanups()
+
+            for start in ("the next start", "and the one after"):
+                with self.subTest(start):
+                    self.start(extra_env=env)
+                    web = self.web_process()
+                    self.assertEqual(namespace(web, "mnt"), namespace(self.shell.proc.pid, "mnt"))
+                    self.log_in_by_page()
+                    self.assertIn(UNSANDBOXED + "bwrap cannot make the sandbox here: the page's process died as it "
+                                  "started in the sandbox", self.shell.output())
+                    self.doCleanups()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 if __name__ == "__main__":
     unittest.main()

@@ -309,11 +309,12 @@ class Shell(ShellScreen):
     looked for and downloaded there), started on a display."""
 
     def __init__(self, display, login_host, download_host=None, launcher=None, workdir=None, extra_env=None,
-                 bin_name="bin", prepare=None, preexec_fn=None):
+                 bin_name="bin", prepare=None, preexec_fn=None, parent=None):
         """bin_name: the program's own directory in the tree; prepare: called
         with the installed tree's directory before the start; preexec_fn:
-        run in the child before the program starts."""
-        self.dir = tempfile.mkdtemp(prefix="quorin-shell-")
+        run in the child before the program starts; parent: the folder the
+        tree is made in (by default the temporary folder)."""
+        self.dir = tempfile.mkdtemp(prefix="quorin-shell-", dir=parent)
         self.bin = os.path.join(self.dir, bin_name)  # the program's own directory
         install_tree(self.dir)
         if bin_name != "bin":
@@ -368,7 +369,8 @@ class Shell(ShellScreen):
         self.log.close()
 
     def output(self):
-        with open(os.path.join(self.dir, "shell.log")) as f:
+        # The shell may name paths that are not UTF-8.
+        with open(os.path.join(self.dir, "shell.log"), errors="surrogateescape") as f:
             return f.read()
 
 

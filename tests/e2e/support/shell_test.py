@@ -3,6 +3,7 @@ screenshots are kept in, and a display, the operator demo and the shell
 started for one test and closed after it, last started first closed."""
 
 import os
+import shutil
 import unittest
 
 from desktop import BINARY_DIR, Display, OperatorDemo, Shell
@@ -46,8 +47,9 @@ class ShellTestCase(unittest.TestCase):
 
     def new_shell(self, display, login_host, **kwargs):
         """The shell on display against login_host (Shell's arguments),
-        closed after the test."""
+        closed after the test and its installed tree removed."""
         shell = Shell(display, login_host, **kwargs)
+        self.addCleanup(shutil.rmtree, shell.dir, True)  # runs after the close below
         self.addCleanup(shell.close)
         return shell
 

@@ -343,6 +343,8 @@ TEST(ChannelSocket, DirectoriesOfKilledProcessesAreSweptAway) {
     int socket = channel::ListenUnix(dir + "/b1");
     ASSERT_GE(socket, 0);
     ::close(socket);
+    // The browser's link to the extension's folder goes too, not what it names.
+    ASSERT_EQ(0, ::symlink(base.c_str(), (dir + "/extension").c_str()));
   }
   channel::RemoveDeadSocketDirectories(base);
   for (const Case& c : cases) {
@@ -350,8 +352,11 @@ TEST(ChannelSocket, DirectoriesOfKilledProcessesAreSweptAway) {
     struct stat st;
     EXPECT_EQ(!c.swept, ::stat(dir.c_str(), &st) == 0) << c.name;
     ::unlink((dir + "/b1").c_str());
+    ::unlink((dir + "/extension").c_str());
     ::rmdir(dir.c_str());
   }
+  struct stat st;
+  EXPECT_EQ(0, ::stat(base.c_str(), &st));
 }
 
 TEST(ChannelSocket, TokensAreRandomAndComparedWhole) {

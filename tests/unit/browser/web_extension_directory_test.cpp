@@ -35,4 +35,35 @@ TEST(WebExtensionDirectory, FoundBesideTheExecutableWhereverTheTreeLies) {
 
 }
 
+// WebKit passes the folder's name on as UTF-8: one that is not gets a
+// name of that kind, a link that leads to it.
+TEST(WebExtensionDirectory, NamedForWebKitInUtf8) {
+  TempDir folder;
+  const std::string root = folder.Path();
+  const std::string legacy = root + "/Spiele-M\xfcller/lib";
+  ::mkdir((root + "/Spiele-M\xfcller").c_str(), 0755);
+  Touch(legacy);
+  Touch(root + "/utf8 ü");
+  ::mkdir((root + "/private").c_str(), 0700);
+  const std::string link = root + "/private/extension";
+  ASSERT_EQ(0, ::symlink("/nonexistent", link.c_str()));  // left by an earlier browser
+  const struct {
+    const char* name;
+    std::string directory, linkPath, named;
+  } cases[] = {
+      {"UTF-8 as it is", root + "/utf8 ü", link, root + "/utf8 ü"},
+      {"not UTF-8: through the link", legacy, link, link},
+      {"not UTF-8, nor is the link's path", legacy, root + "/\xff/extension", ""},
+      {"not UTF-8, no link", legacy, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WebKitExtensionDirectory(c.directory, c.linkPath), c.named);
+    if (c.named == link) {
+      struct stat st;
+      EXPECT_EQ(0, ::stat((link + "/" + kWebExtensionFileName).c_str(), &st)) << "the link leads to the module";
+    }
+  }
+}
+
 }  // namespace

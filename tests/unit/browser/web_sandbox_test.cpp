@@ -62,37 +62,46 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// A memo counts only for its own key, and is taken as it is read: only a
-// page's process that ran puts it back, so a start that dies of the
-// sandbox leaves nothing that would make the next one skip the trial.
+// A memo counts only for its own key, and one that the sandbox works is
+// taken as it is read: only a page's process that ran puts it back, so a
+// start that dies of the sandbox leaves nothing that would make the next
+// one skip the trial. One that the sandbox fails (a sandboxed page's
+// process died as it started) stays and keeps the sandbox off.
 TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
   TempDir folder;
   const std::string dir = folder.Path();
   const std::string memo = dir + "/quorin-login/web-sandbox-trial";
   const std::string bwrapFails = "bwrap: Creating new namespace failed";
+  const std::string died = "died as it started in the sandbox";
   const struct {
     const char* step;
     const char* written;  // the key written before the step, or null
+    bool writtenWorks;
     std::string key;
     std::string trialAnswer;
     bool runsTrial;
+    std::string answer;  // part of what the step answers
     bool memoAfter;
     mode_t modeSet = 0600;  // what the memo is given after it is written
   } steps[] = {
-      {"nothing remembered", nullptr, "boot a\n", "", true, false},
-      {"remembered", "boot a\n", "boot a\n", bwrapFails, false, false},
-      {"taken by the last start", nullptr, "boot a\n", bwrapFails, true, false},
-      {"another boot", "boot a\n", "boot b\n", "", true, false},
-      {"no key reads nothing", "boot a\n", "", "", true, true},
-      // Another user could have written it: it skips no trial.
-      {"writable by others", "boot a\n", "boot a\n", bwrapFails, true, false, 0666},
-      {"writable by the group", "boot a\n", "boot a\n", bwrapFails, true, false, 0620},
+      {"nothing remembered", nullptr, true, "boot a\n", "", true, "", false},
+      {"remembered", "boot a\n", true, "boot a\n", bwrapFails, false, "", false},
+      {"taken by the last start", nullptr, true, "boot a\n", bwrapFails, true, bwrapFails, false},
+      {"another boot", "boot a\n", true, "boot b\n", "", true, "", false},
+      {"no key reads nothing", "boot a\n", true, "", "", true, "", true},
+      // Another user could have written it: it decides nothing.
+      {"writable by others", "boot a\n", true, "boot a\n", bwrapFails, true, bwrapFails, false, 0666},
+      {"writable by the group", "boot a\n", true, "boot a\n", bwrapFails, true, bwrapFails, false, 0620},
+      {"a failure others may write", "boot a\n", false, "boot a\n", "", true, "", false, 0666},
+      {"failed here", "boot a\n", false, "boot a\n", "", false, died, true},
+      {"failed, and a later start under the key", nullptr, false, "boot a\n", "", false, died, true},
+      {"failed in another boot", nullptr, false, "boot b\n", "", true, "", false},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
     if (step.written) {
-      WriteTrialMemo(memo, step.written);
-      EXPECT_EQ(ReadAll(memo), step.written);
+      WriteTrialMemo(memo, step.written, step.writtenWorks);
+      EXPECT_EQ(ReadAll(memo).find(step.written) != std::string::npos, true);
       struct stat info;
       ASSERT_EQ(stat(memo.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -104,10 +113,13 @@ TEST(WebSandbox, AMemoCountsOnceForItsKeyOnly) {
       return step.trialAnswer;
     });
     EXPECT_EQ(runs, step.runsTrial ? 1 : 0);
-    EXPECT_EQ(result, step.runsTrial ? step.trialAnswer : "");
+    if (step.answer.empty())
+      EXPECT_EQ(result, "");
+    else
+      EXPECT_NE(result.find(step.answer), std::string::npos) << result;
     EXPECT_EQ(access(memo.c_str(), F_OK) == 0, step.memoAfter);
-    unlink(memo.c_str());
   }
+  unlink(memo.c_str());
   // Where no memo can be written, the trial decides every time.
   const std::string blocked = dir + "/file";
   std::ofstream(blocked) << "x";

@@ -69,4 +69,44 @@ TEST(EncodeStartLine, KeepsPrintableAsciiAndEscapesTheRest) {
   EXPECT_EQ(EncodeStartLine(""), "");
 }
 
+// The encoded line goes in pieces no longer than a variable carries whole
+// under wine, the first saying how long the whole is; put together they
+// are the encoded line.
+TEST(StartLineVariables, PiecesUnderTheVariableLimitWithTheWholeLength) {
+  const struct {
+    const char* name;
+    std::string line;
+    size_t pieces;
+  } cases[] = {
+      {"short", "\"Z:\\l.exe\" a", 1},
+      {"empty", "", 1},
+      {"exactly one piece", std::string(kStartLinePiece, 'a'), 1},
+      {"one character more", std::string(kStartLinePiece + 1, 'a'), 2},
+      // 9 characters for each: 10,000 of them fill three pieces.
+      {"non-ASCII", std::string("\"Z:\\l.exe\" ") + [] {
+         std::string text;
+         for (int i = 0; i < 10000; ++i) text += "中";
+         return text;
+       }(), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto variables = StartLineVariables(c.line);
+    ASSERT_EQ(variables.size(), c.pieces);
+    const std::string encoded = EncodeStartLine(c.line);
+    const std::string lengthPrefix = std::to_string(encoded.size()) + ":";
+    ASSERT_EQ(variables[0].first, kWineStartLineVariable);
+    ASSERT_EQ(variables[0].second.compare(0, lengthPrefix.size(), lengthPrefix), 0);
+    std::string joined = variables[0].second.substr(lengthPrefix.size());
+    EXPECT_LE(joined.size(), kStartLinePiece);
+    for (size_t i = 1; i < variables.size(); ++i) {
+      EXPECT_EQ(variables[i].first, std::string(kWineStartLineVariable) + "_" + std::to_string(i + 1));
+      EXPECT_LE(variables[i].second.size(), kStartLinePiece);
+      EXPECT_FALSE(variables[i].second.empty());
+      joined += variables[i].second;
+    }
+    EXPECT_EQ(joined, encoded);
+  }
+}
+
 }  // namespace

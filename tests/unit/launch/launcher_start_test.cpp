@@ -392,7 +392,7 @@ TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
   std::string windowsPath = "Z:" + LauncherPath();
   std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
   const std::string line = "\"" + windowsPath + "\"" + args;
-  const std::string handedOver = EncodeStartLine(line) + "|" + line;  // both variables
+  const std::string handedOver = StartLineVariables(line)[0].second + "|" + line;  // both variables
   const struct {
     const char* name;
     bool prefixExists;
@@ -426,6 +426,101 @@ TEST_F(LauncherStartTest, WindowsLauncherRunsOurStarterThroughWine) {
     }
     EXPECT_EQ(runs, c.runs);
   }
+}
+
+// A Windows launcher's line must reach it whole: one longer than the
+// 32,766 UTF-16 units wine passes on whole fails the start before wine
+// runs (the box, then the quit), counted in UTF-16 units, not bytes or
+// characters. The starter's exit is its answer: one that says the
+// launcher did not start fails the start too. Here "wine" is a script that
+// logs each run and ends as the row says.
+TEST_F(LauncherStartTest, WindowsLauncherLineLengthAndTheStartersAnswer) {
+  if (HelperFilePath(kWineStarterFileName).empty() || HelperFilePath(kWinePrepareFileName).empty())
+    GTEST_SKIP() << "built without the mingw-w64 cross-compiler";
+  TempDir bin, prefix;
+  WriteFileBytes(prefix / ".update-timestamp", "1676700000\n");  // an existing prefix
+  ScopedEnvironment winePrefix("WINEPREFIX", prefix.Path().c_str());
+  ScopedEnvironment path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
+  const std::string log = bin / "runs.log";
+  WriteFileBytes(LauncherPath(), std::string("MZ\x90\0\3\0\0\0", 8), 0755);
+
+  // The args that make the launcher's Windows line exactly units long,
+  // filled with fill (one or two units each) and 'a' for the rest.
+  const size_t quotedPath = LauncherPath().size() + 4;  // "Z:" and the quotes
+  auto argsOf = [&](size_t units, const std::string& fill, size_t fillUnits) {
+    std::string args = " ";
+    size_t left = units - quotedPath - 1;
+    for (; left >= fillUnits; left -= fillUnits) args += fill;
+    return args + std::string(left, 'a');
+  };
+  const char* kTooLong = "is 32767 UTF-16 units long";
+  const char* kNotStarted = "did not start";
+  const struct {
+    const char* name;
+    std::string args;
+    const char* wineEnds;  // how the script ends
+    bool wineRuns;
+    const char* failure;  // what stderr says of a failed start; null: it started
+  } cases[] = {
+      {"32,766 units of ASCII", argsOf(32766, "a", 1), "exit 0", true, nullptr},
+      {"32,767 units of ASCII", argsOf(32767, "a", 1), "exit 0", false, kTooLong},
+      {"32,766 units of three-byte characters", argsOf(32766, "中", 1), "exit 0", true, nullptr},
+      {"32,767 units, two for each character beyond U+FFFF", argsOf(32767, "😀", 2), "exit 0", false, kTooLong},
+      {"the starter cannot start the launcher", " ,id^1", "exit 3", true, kNotStarted},
+      {"the starter is killed", " ,id^1", "kill -KILL $$", true, kNotStarted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(bin / "wine", std::string("#!/bin/sh\necho run >> '") + log + "'\n" + c.wineEnds + "\n", 0755);
+    fs::remove(log);
+    backend->ClearMessageBoxes();
+    testing::internal::CaptureStderr();
+    StartGameWith(c.args, m_settings);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QuitExitCode(), 16);
+    ClearQuitRequest();
+    EXPECT_EQ(FileExists(log), c.wineRuns);
+    if (!c.failure) {
+      EXPECT_TRUE(backend->MessageBoxes().empty()) << errors;
+      continue;
+    }
+    ASSERT_EQ(backend->MessageBoxes().size(), 1u) << errors;
+    EXPECT_EQ(backend->MessageBoxes()[0].text, kFailureText);
+    EXPECT_NE(errors.find(c.failure), std::string::npos) << errors;
+  }
+}
+
+// A start that waits for its program's answer takes a failed exit as a
+// failed start, and a program still running after the wait as started.
+TEST(StartDetachedProcess, AnswerOfAProgramThatStartsAnother) {
+  TempDir dir;
+  const std::string fifo = dir / "hold";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string script;
+    int answer;
+  } cases[] = {
+      {"status 0", "exit 0", 0},
+      {"status 3", "exit 3", kStartedProgramFailed},
+      {"killed", "kill -KILL $$", kStartedProgramFailed},
+      {"still running after the wait", "read x < '" + fifo + "'; exit 3", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessStart start;
+    start.program = "/bin/sh";
+    start.argv = {"/bin/sh", "-c", c.script};
+    start.answerWaitMs = 200;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartDetachedProcess(start), c.answer);
+    testing::internal::GetCapturedStderr();
+  }
+  // Lets the last one end.
+  int hold = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(hold, 0);
+  ASSERT_EQ(write(hold, "\n", 1), 1);
+  close(hold);
 }
 
 }  // namespace
