@@ -90,6 +90,19 @@ guint32 ActivationTime(GtkWidget* window) {
   return time;
 }
 
+// The window's size is the program's alone: minimum and maximum size hints
+// both at it. A tiling window manager (i3, sway) floats such a window at
+// that size instead of tiling it to fill the screen; stacking ones only
+// offer no resizing, which the window has none of anyway. The place stays
+// the program's too, as it was when the window was made.
+void SetFixedSize(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_USER_POS | GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 bool GdkStateIconified(GtkWidget* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
@@ -197,6 +210,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     RequestMove(top, rect.left, rect.top);
   if (!top->placed || width != std::max<int>(1, top->rect.right - top->rect.left) ||
       height != std::max<int>(1, top->rect.bottom - top->rect.top)) {
+    SetFixedSize(window, width, height);
     if (!gtk_widget_get_realized(top->window)) gtk_window_set_default_size(window, width, height);
     gtk_window_resize(window, width, height);
   }
@@ -249,7 +263,12 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   if (TopLevelShown(hwnd)) {
     if (top->iconifyRequested || GdkStateIconified(top->window)) gtk_window_deiconify(window);
     top->iconifyRequested = false;
-    if (!visible) {
+    // An owned window maps once the window manager has put its owner on
+    // the screen: one that places windows itself (a tiling one) would
+    // otherwise place both at once, each somewhere of its own, and the two
+    // would chase each other's places. TopLevelMapped shows it then.
+    const bool ownerPending = transientFor && owner && !owner->onScreen && WindowManagerRunning();
+    if (!visible && !ownerPending) {
       // A window manager places a window anew each time it is mapped
       // unless told where it goes.
       RequestMove(top, rect.left, rect.top);
@@ -268,6 +287,14 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     gtk_widget_hide(top->window);
     top->iconifyRequested = false;
   }
+}
+
+void GtkBackend::TopLevelMapped(GtkTopLevel* owner) {
+  std::vector<HWND> waiting;
+  for (auto& entry : m_windows)
+    if (entry.second->transientFor == GTK_WINDOW(owner->window) && !gtk_widget_get_visible(entry.second->window))
+      waiting.push_back(entry.first);
+  for (HWND hwnd : waiting) TopLevelStateChanged(hwnd);
 }
 
 void GtkBackend::TopLevelContentChanged(HWND hwnd) {

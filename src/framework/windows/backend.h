@@ -50,6 +50,10 @@ class Backend {
   virtual void StackingChanged() {}
   // The user should see this top-level now: on top, with the keyboard.
   virtual void ActivateTopLevel(HWND) {}
+  // Whether a minimised window leaves the screen. A desktop that keeps no
+  // minimised windows (a tiling window manager) answers false, and a
+  // window asked to minimise there stays as it is.
+  virtual bool Minimises() { return true; }
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
 

@@ -464,6 +464,7 @@ BOOL ShowWindow(HWND hWnd, int command) {
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
+      if (top && wasVisible && CurrentBackend() && !CurrentBackend()->Minimises()) break;
       if (!wasVisible) {
         SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
         if (!(s = StateOf(hWnd))) return FALSE;
