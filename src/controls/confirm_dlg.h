@@ -29,6 +29,9 @@ class CConfirmDlg : public CDialogEx {
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
+  // Role, name and texts a screen reader reads the box by.
+  void DescribeToScreenReaders();
+
   CPngButton m_btnOK;      // control 1008, strip PNG 175
   CPngButton m_btnCancel;  // control 1009, strip PNG 176
   CBitmap m_bmpBack;       // bitmap 177

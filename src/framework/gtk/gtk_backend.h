@@ -48,6 +48,7 @@ class GtkBackend : public Backend {
   void ActivateTopLevel(HWND hwnd) override;
   bool Minimises() override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
+  void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
   // Re-applies every window's shapes (the compositing manager came or went).

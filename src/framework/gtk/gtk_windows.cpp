@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/gtk/gtk_accessible.h"
 #include "framework/gtk/gtk_backend.h"
 #include "framework/gtk/gtk_shape.h"
 #include "framework/gtk/gtk_toplevel.h"
@@ -157,7 +158,7 @@ void GtkBackend::TopLevelCreated(HWND hwnd) {
   auto top = std::make_unique<GtkTopLevel>();
   top->hwnd = hwnd;
   top->backend = this;
-  top->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  top->window = NewAccessibleTopLevel(hwnd);
   GtkWindow* window = GTK_WINDOW(top->window);
   gtk_window_set_decorated(window, FALSE);
   // Every window's place is the program's: a window manager that is not
@@ -287,6 +288,8 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     gtk_widget_hide(top->window);
     top->iconifyRequested = false;
   }
+  // The title names the window, and its controls show with it.
+  AccessibleTopLevelChanged(top->window, hwnd);
 }
 
 void GtkBackend::TopLevelMapped(GtkTopLevel* owner) {

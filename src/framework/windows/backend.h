@@ -56,6 +56,10 @@ class Backend {
   virtual bool Minimises() { return true; }
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
+  // What assistive technologies are told of the window changed: a child
+  // came, went, showed, hid or was renamed, or its accessible role, name or
+  // value was set (see accessible.h).
+  virtual void AccessibleChanged(HWND) {}
 
   // Runs task from the GUI loop once the windows shown so far are on
   // screen, for work that must not hold up their first frame. Without a
