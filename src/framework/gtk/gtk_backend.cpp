@@ -163,8 +163,8 @@ bool WindowManagerRunning() {
   return name && g_strcmp0(name, "unknown") != 0;
 }
 
-bool WindowManagerIsI3() { return g_strcmp0(WindowManagerName(), "i3") == 0; }
+bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), name) == 0; }
 
 // Window managers minimise; without one a minimised window is unmapped
 // until restored. i3 refuses to (it answers with the normal state).
-bool GtkBackend::Minimises() { return !WindowManagerIsI3(); }
+bool GtkBackend::Minimises() { return !WindowManagerIs("i3"); }

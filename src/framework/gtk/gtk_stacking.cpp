@@ -82,7 +82,7 @@ void GtkBackend::WindowManagerRestacked() {
   m_restackedFor = managed;
   // i3 does not stack a floating window where it asks to be (it ignores
   // the request); it raises one only as it activates it.
-  const bool restacksTaken = !WindowManagerIsI3();
+  const bool restacksTaken = !WindowManagerIs("i3");
   for (const Restack& r : repair.restacks) {
     GtkTopLevel* window = Find(r.window);
     GtkTopLevel* sibling = Find(r.sibling);

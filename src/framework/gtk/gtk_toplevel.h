@@ -61,10 +61,10 @@ struct GtkTopLevel {
 // Whether a window manager runs on the default screen (it does the
 // iconifying; without one an iconic window is simply unmapped).
 bool WindowManagerRunning();
-// Whether the window manager running is i3, which floats these windows but
-// keeps no minimised windows and stacks floating ones only as it focuses
-// them.
-bool WindowManagerIsI3();
+// Whether the window manager running calls itself name (_NET_WM_NAME):
+// for the few whose ways the backend follows (i3 keeps no minimised
+// windows and stacks floating ones only as it focuses them).
+bool WindowManagerIs(const char* name);
 
 // Asks for the window at (x, y) and remembers the request.
 void RequestMove(GtkTopLevel* top, int x, int y);

@@ -237,10 +237,13 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     // What the window manager is told of an owned window before it maps
     // it: its kind, its owner and the owner's group. One that comes over a
     // disabled owner is a modal dialog, which takes the keyboard when it
-    // maps; any other is a utility window that goes with its owner.
+    // maps; any other is a utility window that goes with its owner. KWin
+    // hides utility windows while another program is active, so there it
+    // is a normal window kept over its owner.
+    const GdkWindowTypeHint owned = WindowManagerIs("KWin") ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_UTILITY;
     if (!gtk_widget_get_mapped(top->window))
       gtk_window_set_type_hint(window, !transientFor                      ? GDK_WINDOW_TYPE_HINT_NORMAL
-                                       : IsWindowEnabled(OwnerOf(hwnd)) ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                       : IsWindowEnabled(OwnerOf(hwnd)) ? owned
                                                                           : GDK_WINDOW_TYPE_HINT_DIALOG);
     // The owner's X window must exist when this one maps, or the window
     // manager learns the relation only afterwards.

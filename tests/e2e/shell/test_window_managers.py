@@ -107,7 +107,10 @@ class WindowManagers(ShellTestCase):
         run.xdotool("windowactivate", cover_id)
         wait_until(lambda: not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
                    what="%s: the other window over the page" % manager)
-        run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
+        shot = run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
+        # The rest of the page stays on screen beside it.
+        self.assertGreater(run.display.pixel(*run.at(LOGIN_BUTTON), shot=shot)[0], 150,
+                           "%s: the page's login button beside the other window" % manager)
         run.display.click(*run.at(PICTURE_GRIP))
         shot = run.page_shown("clicked-over-other-window")
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),

@@ -48,6 +48,7 @@ WINDOW_MANAGERS = {
     "metacity": ["dbus-run-session", "--", "metacity", "--replace"],
     "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace"],
     "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+    "kwin_x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
     "i3": ["i3", "-c", os.path.join(os.path.dirname(os.path.abspath(__file__)), "wm", "i3.config")],
 }
 
