@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # What the scripts in bench/ share: building, installing, the private
-# display and demo, clean-up on exit, medians and the closing ratio.
+# display and demo, clean-up on exit, medians and their spread, and the
+# closing ratio.
 # Sourced after `set -euo pipefail`; sets root, and build, work as asked.
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -48,6 +49,15 @@ start_session() {
 # The middle of the numbers on stdin, one a line (the lower middle one for
 # an even count).
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# One line on how far the runs of one figure spread, so that a reader can
+# tell a change from noise: "LABEL: min A, median M, max B (N runs)" for
+# the numbers on stdin, one a line; the median is median's.
+spread() {
+  sort -n | awk -v label="$1" '{a[NR]=$1} END {
+    if (NR == 0) { printf "%s: no runs\n", label; exit }
+    printf "%s: min %s, median %s, max %s (%d runs)\n", label, a[1], a[int((NR+1)/2)], a[NR], NR }'
+}
 
 # The closing line of the benchmarks against a baseline: "ratio R", ours ÷ it.
 ratio() { awk -v o="$1" -v b="$2" 'BEGIN { printf "ratio %.2f\n", o / b }'; }
