@@ -56,7 +56,6 @@ GtkBackend::GtkBackend() {
 
 GtkBackend::~GtkBackend() {
   if (m_afterFirstFrameSource) g_source_remove(m_afterFirstFrameSource);
-  if (m_verifyPlacesSource) g_source_remove(m_verifyPlacesSource);
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
   WatchStacking(false);
   for (auto& entry : m_windows) {
@@ -167,7 +166,5 @@ bool WindowManagerRunning() {
 bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), name) == 0; }
 
 // Window managers minimise; without one a minimised window is unmapped
-// until restored. i3 refuses to (it answers with the normal state), and
-// sway, through the window manager of wlroots, keeps a window it marks
-// minimised on the screen.
-bool GtkBackend::Minimises() { return !WindowManagerIs("i3") && !WindowManagerIs("wlroots wm"); }
+// until restored. i3 refuses to (it answers with the normal state).
+bool GtkBackend::Minimises() { return !WindowManagerIs("i3"); }

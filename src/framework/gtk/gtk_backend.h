@@ -60,9 +60,6 @@ class GtkBackend : public Backend {
   // The window manager put a top-level on the screen: its owned windows
   // that wait for it show.
   void TopLevelMapped(GtkTopLevel* owner);
-  // A press ended (a drag may have): a moment later the windows take the
-  // places the X server has for them (gtk_windows.cpp).
-  void VerifyPlacesSoon();
   // The window manager's stacking list changed (gtk_stacking.cpp).
   void WindowManagerRestacked();
   // The window got the keyboard (gtk_focus.cpp).
@@ -76,8 +73,6 @@ class GtkBackend : public Backend {
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
   void ScheduleAfterFirstFrame();
   static int RunAfterFirstFrame(void* self);
-  static int VerifyPlaces(void* self);
-  unsigned m_verifyPlacesSource = 0;
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;

@@ -54,7 +54,6 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   // takes the release (capture, or the one under the pointer) is the
   // model's decision.
   InputButton(nullptr, Round(event->x_root), Round(event->y_root), false);
-  top->backend->VerifyPlacesSoon();
   return TRUE;
 }
 

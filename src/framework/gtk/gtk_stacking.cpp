@@ -81,29 +81,17 @@ void GtkBackend::WindowManagerRestacked() {
   if (repair.restacks.empty() || managed == m_restackedFor) return;
   m_restackedFor = managed;
   // i3 does not stack a floating window where it asks to be (it ignores
-  // the request); it raises one only as it activates it. sway (through
-  // wlroots' window manager) takes neither as a reason to raise a window,
-  // but puts one that maps on top.
-  const bool i3 = WindowManagerIs("i3"), wlroots = WindowManagerIs("wlroots wm");
+  // the request); it raises one only as it activates it.
+  const bool restacksTaken = !WindowManagerIs("i3");
   for (const Restack& r : repair.restacks) {
     GtkTopLevel* window = Find(r.window);
     GtkTopLevel* sibling = Find(r.sibling);
     if (!window || !sibling) continue;
     GdkWindow* gdkWindow = gtk_widget_get_window(window->window);
-    if (!i3 && !wlroots) {
+    if (restacksTaken)
       gdk_window_restack(gdkWindow, gtk_widget_get_window(sibling->window), r.above);
-      continue;
-    }
-    // There the group's top window goes up the only way there is; the
-    // windows below it follow it already.
-    if (!r.above) continue;
-    if (i3) {
+    else if (r.above)
+      // The group's top window goes up the only way there is.
       gdk_window_focus(gdkWindow, gdk_x11_get_server_time(gdkWindow));
-    } else {
-      // Mapped anew, as far as the window manager can tell; the model's
-      // window stays shown throughout.
-      gtk_widget_hide(window->window);
-      gtk_widget_show(window->window);
-    }
   }
 }

@@ -12,7 +12,6 @@
 #include "framework/gtk/gtk_backend.h"
 #include "framework/gtk/gtk_shape.h"
 #include "framework/gtk/gtk_toplevel.h"
-#include "framework/windows/input.h"
 #include "framework/windows/native_widget.h"
 #include "framework/core/text.h"
 #include "framework/windows/window.h"
@@ -302,41 +301,6 @@ void GtkBackend::TopLevelMapped(GtkTopLevel* owner) {
     if (entry.second->transientFor == GTK_WINDOW(owner->window) && !gtk_widget_get_visible(entry.second->window))
       waiting.push_back(entry.first);
   for (HWND hwnd : waiting) TopLevelStateChanged(hwnd);
-}
-
-// How long a window manager has to answer the last moves of a drag.
-constexpr guint kPlacesSettleMs = 300;
-
-// A window manager may answer a move with a place this program asked for
-// earlier: sway keeps floating windows centred and answers every move with
-// the centre, which the configure handler takes for the late answer to
-// the first request. Once a drag is over and the manager has answered,
-// the places the X server has are the windows' own.
-void GtkBackend::VerifyPlacesSoon() {
-  if (!m_verifyPlacesSource && WindowManagerRunning())
-    m_verifyPlacesSource = g_timeout_add(kPlacesSettleMs, &GtkBackend::VerifyPlaces, this);
-}
-
-int GtkBackend::VerifyPlaces(void* self) {
-  auto* backend = static_cast<GtkBackend*>(self);
-  backend->m_verifyPlacesSource = 0;
-  std::vector<std::pair<HWND, POINT>> misplaced;
-  for (auto& entry : backend->m_windows) {
-    GtkTopLevel* top = entry.second.get();
-    GdkWindow* gdkWindow = gtk_widget_get_window(top->window);
-    if (!gdkWindow || !gtk_widget_get_mapped(top->window)) continue;
-    gint x = 0, y = 0;
-    gdk_window_get_origin(gdkWindow, &x, &y);
-    if (x != top->rect.left || y != top->rect.top) misplaced.emplace_back(entry.first, POINT{x, y});
-  }
-  for (const auto& [hwnd, at] : misplaced) {
-    GtkTopLevel* top = backend->Find(hwnd);
-    if (!top) continue;
-    // The window is there already: the model's move is not sent back.
-    top->rect = RECT{at.x, at.y, at.x + (top->rect.right - top->rect.left), at.y + (top->rect.bottom - top->rect.top)};
-    InputWindowMoved(hwnd, at.x, at.y);
-  }
-  return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::TopLevelContentChanged(HWND hwnd) {
