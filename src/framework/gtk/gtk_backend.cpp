@@ -149,22 +149,9 @@ GtkTopLevel* GtkBackend::FindForOwner(HWND hwnd) const {
   return nullptr;
 }
 
-namespace {
-
-const char* WindowManagerName() {
-  GdkScreen* screen = gdk_screen_get_default();
-  return screen && GDK_IS_X11_SCREEN(screen) ? gdk_x11_screen_get_window_manager_name(screen) : nullptr;
-}
-
-}  // namespace
-
 bool WindowManagerRunning() {
-  const char* name = WindowManagerName();
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen || !GDK_IS_X11_SCREEN(screen)) return false;
+  const char* name = gdk_x11_screen_get_window_manager_name(screen);
   return name && g_strcmp0(name, "unknown") != 0;
 }
-
-bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), name) == 0; }
-
-// Window managers minimise; without one a minimised window is unmapped
-// until restored. i3 refuses to (it answers with the normal state).
-bool GtkBackend::Minimises() { return !WindowManagerIs("i3"); }

@@ -46,9 +46,7 @@ class GtkBackend : public Backend {
   void NativeChildrenChanged(HWND hwnd) override;
   void StackingChanged() override;
   void ActivateTopLevel(HWND hwnd) override;
-  bool Minimises() override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
-  void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
   // Re-applies every window's shapes (the compositing manager came or went).
@@ -57,9 +55,6 @@ class GtkBackend : public Backend {
   void ApplyShapes(GtkTopLevel* top);
   // A top-level drew a frame (its draw handler calls this).
   void TopLevelDrawn(GtkTopLevel* top);
-  // The window manager put a top-level on the screen: its owned windows
-  // that wait for it show.
-  void TopLevelMapped(GtkTopLevel* owner);
   // The window manager's stacking list changed (gtk_stacking.cpp).
   void WindowManagerRestacked();
   // The window got the keyboard (gtk_focus.cpp).

@@ -80,18 +80,10 @@ void GtkBackend::WindowManagerRestacked() {
   if (repair.restacks.empty()) m_restackedFor.clear();
   if (repair.restacks.empty() || managed == m_restackedFor) return;
   m_restackedFor = managed;
-  // i3 does not stack a floating window where it asks to be (it ignores
-  // the request); it raises one only as it activates it.
-  const bool restacksTaken = !WindowManagerIs("i3");
   for (const Restack& r : repair.restacks) {
     GtkTopLevel* window = Find(r.window);
     GtkTopLevel* sibling = Find(r.sibling);
-    if (!window || !sibling) continue;
-    GdkWindow* gdkWindow = gtk_widget_get_window(window->window);
-    if (restacksTaken)
-      gdk_window_restack(gdkWindow, gtk_widget_get_window(sibling->window), r.above);
-    else if (r.above)
-      // The group's top window goes up the only way there is.
-      gdk_window_focus(gdkWindow, gdk_x11_get_server_time(gdkWindow));
+    if (window && sibling)
+      gdk_window_restack(gtk_widget_get_window(window->window), gtk_widget_get_window(sibling->window), r.above);
   }
 }

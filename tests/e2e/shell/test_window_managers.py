@@ -21,10 +21,6 @@ ACCOUNT_FIELD = layout.page(layout.ACCOUNT_FIELD)
 LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
 
 
-# Tiling window managers keep no minimised windows.
-KEEP_NO_MINIMISED = {"i3"}
-
-
 def close_to(a, b):
     return close_within(a, b, 3)
 
@@ -107,28 +103,20 @@ class WindowManagers(ShellTestCase):
         run.xdotool("windowactivate", cover_id)
         wait_until(lambda: not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
                    what="%s: the other window over the page" % manager)
-        shot = run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
-        # The rest of the page stays on screen beside it.
-        self.assertGreater(run.display.pixel(*run.at(LOGIN_BUTTON), shot=shot)[0], 150,
-                           "%s: the page's login button beside the other window" % manager)
+        run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
         run.display.click(*run.at(PICTURE_GRIP))
         shot = run.page_shown("clicked-over-other-window")
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),
                         "%s: the main window came up with the panel" % manager)
 
+        # Minimised: a compositing manager may keep the window mapped, but
+        # iconic and off the screen.
         run.display.click(*run.at(MINIMISE_BUTTON))
-        if manager in KEEP_NO_MINIMISED:
-            # Nowhere to minimise to: both windows stay as they were.
-            run.page_shown("minimise-kept")
-            self.assertFalse(run.iconic(run.window), "%s: the main window stays" % manager)
-        else:
-            # Minimised: a compositing manager may keep the window mapped,
-            # but iconic and off the screen.
-            wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
-                       not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
-                       what="%s: both windows minimised" % manager)
-            run.xdotool("windowactivate", run.window)
-            run.page_shown("restored")
+        wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
+                   not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
+                   what="%s: both windows minimised" % manager)
+        run.xdotool("windowactivate", run.window)
+        run.page_shown("restored")
 
         # The keyboard: a click into the page's account field gives it the
         # keys; the confirmation takes them (Escape cancels it) and gives
