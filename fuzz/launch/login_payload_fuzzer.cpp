@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string narrow = NarrowText(payload.str());
   const std::optional<LoginFields> fields = ParseLoginPayload(narrow);
   unlink("log.txt");
+  // Each input is a run of its own: the log's per-run budget starts afresh.
+  LoginLog::ResetRunBudgetForTesting();
 
   int starts = 0, clears = 0;
   ProcessLoginResultWith(
