@@ -1,6 +1,7 @@
 #include "controls/confirm_dlg.h"
 
 #include "controls/gdiplus_start.h"
+#include "framework/windows/accessible.h"
 #include "framework/core/resources.h"
 
 const CRuntimeClass CConfirmDlg::classInfo = {"CConfirmDlg"};
@@ -63,11 +64,22 @@ BOOL CConfirmDlg::OnInitDialog() {
 
   m_stTitle.SetWindowText(L"关闭游戏");
   m_stText.SetWindowText(L"确定要退出游戏吗?");
+  DescribeToScreenReaders();
 
   m_stTitle.MoveWindow(&kTitleBox);
   m_stText.MoveWindow(&kTextBox);
 
   return TRUE;  // the confirm button, the first tab stop, takes the focus
+}
+
+void CConfirmDlg::DescribeToScreenReaders() {
+  // An alert that reads as its title and question; the sprite buttons draw
+  // no text, so their texts are their names.
+  SetAccessibleRole(m_hWnd, AccessibleRole::Alert);
+  SetAccessibleName(m_hWnd, m_stTitle.GetWindowText().GetString());
+  SetAccessibleDescription(m_hWnd, m_stText.GetWindowText().GetString());
+  m_btnOK.SetWindowText(L"确定");
+  m_btnCancel.SetWindowText(L"取消");
 }
 
 void CConfirmDlg::OnBnClickedOk() { CDialog::OnOK(); }

@@ -30,6 +30,9 @@ class CConfirmDlg : public CDialogEx {
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
+  // Role, name and texts a screen reader reads the box by.
+  void DescribeToScreenReaders();
+
   CPngButton m_btnOK;      // IDC_BTN_OK, strip IDB_CONFIRM_OK
   CPngButton m_btnCancel;  // IDC_BTN_CANCEL, strip IDB_CONFIRM_CANCEL
   CBitmap m_bmpBack;       // IDB_CONFIRM_BACK

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/windows/accessible.h"
+
 const CRuntimeClass CDownloadProgressCtrl::classInfo = {"CDownloadProgressCtrl"};
 
 namespace {
@@ -43,13 +45,22 @@ CDownloadProgressCtrl::~CDownloadProgressCtrl() = default;
 BOOL CDownloadProgressCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
   m_fontTitle.CreatePointFont(110, L"Arial");
   m_fontText.CreatePointFont(90, L"Arial");
-  return CreateEx(0, L"QuorinDownloadProgress", L"", WS_CHILD, rect, parent, id);
+  if (!CreateEx(0, L"QuorinDownloadProgress", L"", WS_CHILD, rect, parent, id)) return FALSE;
+  SetAccessibleRole(m_hWnd, AccessibleRole::ProgressBar);
+  return TRUE;
 }
 
 void CDownloadProgressCtrl::SetDisplay(const DownloadDisplay& display) {
   m_display = display;
   m_sweep += 12;
   Invalidate(FALSE);
+  // A screen reader reads the bar by what is fetched, how far it is and
+  // the lines below it.
+  std::wstring text;
+  for (const std::wstring* part : {&display.amount, &display.rate, &display.status, &display.timeLeft})
+    if (!part->empty()) text += (text.empty() ? L"" : L", ") + *part;
+  SetAccessibleName(m_hWnd, display.title);
+  SetAccessibleValue(m_hWnd, display.fraction, text);
 }
 
 LRESULT CDownloadProgressCtrl::OnNcHitTest(CPoint) { return HTTRANSPARENT; }

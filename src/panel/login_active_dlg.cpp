@@ -92,6 +92,9 @@ void CLoginActiveDlg::InitButtons() {
   m_btnClose.LoadPng(IDB_CLOSE);
   m_btnMin.MoveWindow(&kMinimiseBox, TRUE);
   m_btnClose.MoveWindow(&kCloseBox, TRUE);
+  // The sprites draw no text; their texts name them to a screen reader.
+  m_btnMin.SetWindowText(L"最小化");
+  m_btnClose.SetWindowText(L"关闭");
 }
 
 LRESULT CLoginActiveDlg::OnNcHitTest(CPoint) {

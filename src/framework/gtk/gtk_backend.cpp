@@ -56,6 +56,7 @@ GtkBackend::GtkBackend() {
 
 GtkBackend::~GtkBackend() {
   if (m_afterFirstFrameSource) g_source_remove(m_afterFirstFrameSource);
+  if (m_verifyPlacesSource) g_source_remove(m_verifyPlacesSource);
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
   WatchStacking(false);
   for (auto& entry : m_windows) {
@@ -149,9 +150,24 @@ GtkTopLevel* GtkBackend::FindForOwner(HWND hwnd) const {
   return nullptr;
 }
 
-bool WindowManagerRunning() {
+namespace {
+
+const char* WindowManagerName() {
   GdkScreen* screen = gdk_screen_get_default();
-  if (!screen || !GDK_IS_X11_SCREEN(screen)) return false;
-  const char* name = gdk_x11_screen_get_window_manager_name(screen);
+  return screen && GDK_IS_X11_SCREEN(screen) ? gdk_x11_screen_get_window_manager_name(screen) : nullptr;
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+  const char* name = WindowManagerName();
   return name && g_strcmp0(name, "unknown") != 0;
 }
+
+bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), name) == 0; }
+
+// Window managers minimise; without one a minimised window is unmapped
+// until restored. i3 refuses to (it answers with the normal state), and
+// sway, through the window manager of wlroots, keeps a window it marks
+// minimised on the screen.
+bool GtkBackend::Minimises() { return !WindowManagerIs("i3") && !WindowManagerIs("wlroots wm"); }

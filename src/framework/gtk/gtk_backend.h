@@ -46,7 +46,9 @@ class GtkBackend : public Backend {
   void NativeChildrenChanged(HWND hwnd) override;
   void StackingChanged() override;
   void ActivateTopLevel(HWND hwnd) override;
+  bool Minimises() override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
+  void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
   // Re-applies every window's shapes (the compositing manager came or went).
@@ -55,6 +57,12 @@ class GtkBackend : public Backend {
   void ApplyShapes(GtkTopLevel* top);
   // A top-level drew a frame (its draw handler calls this).
   void TopLevelDrawn(GtkTopLevel* top);
+  // The window manager put a top-level on the screen: its owned windows
+  // that wait for it show.
+  void TopLevelMapped(GtkTopLevel* owner);
+  // A press ended (a drag may have): a moment later the windows take the
+  // places the X server has for them (gtk_windows.cpp).
+  void VerifyPlacesSoon();
   // The window manager's stacking list changed (gtk_stacking.cpp).
   void WindowManagerRestacked();
   // The window got the keyboard (gtk_focus.cpp).
@@ -68,6 +76,8 @@ class GtkBackend : public Backend {
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
   void ScheduleAfterFirstFrame();
   static int RunAfterFirstFrame(void* self);
+  static int VerifyPlaces(void* self);
+  unsigned m_verifyPlacesSource = 0;
 
   std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
   std::vector<HWND> m_appliedStacking;

@@ -54,6 +54,7 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   // takes the release (capture, or the one under the pointer) is the
   // model's decision.
   InputButton(nullptr, Round(event->x_root), Round(event->y_root), false);
+  top->backend->VerifyPlacesSoon();
   return TRUE;
 }
 
@@ -131,6 +132,44 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   return FALSE;
 }
 
+gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  top->onScreen = true;
+  top->backend->TopLevelMapped(top);
+  return FALSE;
+}
+
+gboolean OnUnmapEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkTopLevel*>(data)->onScreen = false;
+  return FALSE;
+}
+
+// A window manager that keeps no minimised windows (i3) answers the
+// request to minimise by setting the window's WM_STATE back to normal: the
+// window stays on the screen, so the model's window is restored too, and
+// its owned windows show again.
+gboolean OnPropertyNotify(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  auto* top = static_cast<GtkTopLevel*>(data);
+  if (!top->iconifyRequested || event->state != GDK_PROPERTY_NEW_VALUE ||
+      event->atom != gdk_atom_intern_static_string("WM_STATE"))
+    return FALSE;
+  GdkAtom type = GDK_NONE;
+  gint format = 0, length = 0;
+  guchar* value = nullptr;
+  constexpr long kNormalState = 1;
+  bool normal = gdk_property_get(event->window, event->atom, event->atom, 0, 1, FALSE, &type, &format, &length,
+                                 &value) &&
+                format == 32 && length >= static_cast<gint>(sizeof(long)) && value &&
+                *reinterpret_cast<long*>(value) == kNormalState;
+  g_free(value);
+  HWND hwnd = top->hwnd;
+  if (normal && IsIconic(hwnd)) {
+    top->iconifyRequested = false;
+    InputIconicChanged(hwnd, false);
+  }
+  return FALSE;
+}
+
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
   top->backend->TopLevelFocused(top->hwnd);
@@ -154,7 +193,7 @@ void RequestMove(GtkTopLevel* top, int x, int y) {
 void ConnectTopLevelEvents(GtkTopLevel* top) {
   gtk_widget_add_events(top->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                          GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK |
-                                         GDK_FOCUS_CHANGE_MASK);
+                                         GDK_FOCUS_CHANGE_MASK | GDK_PROPERTY_CHANGE_MASK);
   g_signal_connect(top->window, "button-press-event", G_CALLBACK(OnButtonPress), top);
   g_signal_connect(top->window, "button-release-event", G_CALLBACK(OnButtonRelease), top);
   g_signal_connect(top->window, "motion-notify-event", G_CALLBACK(OnMotion), top);
@@ -163,5 +202,8 @@ void ConnectTopLevelEvents(GtkTopLevel* top) {
   g_signal_connect(top->window, "window-state-event", G_CALLBACK(OnWindowState), top);
   g_signal_connect(top->window, "configure-event", G_CALLBACK(OnConfigure), top);
   g_signal_connect(top->window, "focus-in-event", G_CALLBACK(OnFocusIn), top);
+  g_signal_connect(top->window, "map-event", G_CALLBACK(OnMapEvent), top);
+  g_signal_connect(top->window, "unmap-event", G_CALLBACK(OnUnmapEvent), top);
+  g_signal_connect(top->window, "property-notify-event", G_CALLBACK(OnPropertyNotify), top);
   g_signal_connect(top->window, "delete-event", G_CALLBACK(OnDelete), top);
 }

@@ -80,10 +80,30 @@ void GtkBackend::WindowManagerRestacked() {
   if (repair.restacks.empty()) m_restackedFor.clear();
   if (repair.restacks.empty() || managed == m_restackedFor) return;
   m_restackedFor = managed;
+  // i3 does not stack a floating window where it asks to be (it ignores
+  // the request); it raises one only as it activates it. sway (through
+  // wlroots' window manager) takes neither as a reason to raise a window,
+  // but puts one that maps on top.
+  const bool i3 = WindowManagerIs("i3"), wlroots = WindowManagerIs("wlroots wm");
   for (const Restack& r : repair.restacks) {
     GtkTopLevel* window = Find(r.window);
     GtkTopLevel* sibling = Find(r.sibling);
-    if (window && sibling)
-      gdk_window_restack(gtk_widget_get_window(window->window), gtk_widget_get_window(sibling->window), r.above);
+    if (!window || !sibling) continue;
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->window);
+    if (!i3 && !wlroots) {
+      gdk_window_restack(gdkWindow, gtk_widget_get_window(sibling->window), r.above);
+      continue;
+    }
+    // There the group's top window goes up the only way there is; the
+    // windows below it follow it already.
+    if (!r.above) continue;
+    if (i3) {
+      gdk_window_focus(gdkWindow, gdk_x11_get_server_time(gdkWindow));
+    } else {
+      // Mapped anew, as far as the window manager can tell; the model's
+      // window stays shown throughout.
+      gtk_widget_hide(window->window);
+      gtk_widget_show(window->window);
+    }
   }
 }

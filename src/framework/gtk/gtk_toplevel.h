@@ -39,6 +39,7 @@ struct GtkTopLevel {
   GtkWindow* transientFor = nullptr;
   int taskbarEntry = -1;  // -1 unknown, 0 none, 1 has one
   bool iconifyRequested = false;
+  bool onScreen = false;  // mapped by the X server (after the window manager placed it)
   uintptr_t cursorId = 0;
   bool drawn = false;  // has drawn a frame
   // The last places asked of the X server or the window manager, oldest
@@ -60,6 +61,10 @@ struct GtkTopLevel {
 // Whether a window manager runs on the default screen (it does the
 // iconifying; without one an iconic window is simply unmapped).
 bool WindowManagerRunning();
+// Whether the window manager running calls itself name (_NET_WM_NAME):
+// for the few whose ways the backend follows (i3 keeps no minimised
+// windows and stacks floating ones only as it focuses them).
+bool WindowManagerIs(const char* name);
 
 // Asks for the window at (x, y) and remembers the request.
 void RequestMove(GtkTopLevel* top, int x, int y);

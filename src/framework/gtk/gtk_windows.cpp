@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/gtk/gtk_accessible.h"
 #include "framework/gtk/gtk_backend.h"
 #include "framework/gtk/gtk_shape.h"
 #include "framework/gtk/gtk_toplevel.h"
+#include "framework/windows/input.h"
 #include "framework/windows/native_widget.h"
 #include "framework/core/text.h"
 #include "framework/windows/window.h"
@@ -90,6 +92,19 @@ guint32 ActivationTime(GtkWidget* window) {
   return time;
 }
 
+// The window's size is the program's alone: minimum and maximum size hints
+// both at it. A tiling window manager (i3, sway) floats such a window at
+// that size instead of tiling it to fill the screen; stacking ones only
+// offer no resizing, which the window has none of anyway. The place stays
+// the program's too, as it was when the window was made.
+void SetFixedSize(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                static_cast<GdkWindowHints>(GDK_HINT_USER_POS | GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 bool GdkStateIconified(GtkWidget* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
   return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
@@ -144,7 +159,7 @@ void GtkBackend::TopLevelCreated(HWND hwnd) {
   auto top = std::make_unique<GtkTopLevel>();
   top->hwnd = hwnd;
   top->backend = this;
-  top->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  top->window = NewAccessibleTopLevel(hwnd);
   GtkWindow* window = GTK_WINDOW(top->window);
   gtk_window_set_decorated(window, FALSE);
   // Every window's place is the program's: a window manager that is not
@@ -197,6 +212,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     RequestMove(top, rect.left, rect.top);
   if (!top->placed || width != std::max<int>(1, top->rect.right - top->rect.left) ||
       height != std::max<int>(1, top->rect.bottom - top->rect.top)) {
+    SetFixedSize(window, width, height);
     if (!gtk_widget_get_realized(top->window)) gtk_window_set_default_size(window, width, height);
     gtk_window_resize(window, width, height);
   }
@@ -222,10 +238,13 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     // What the window manager is told of an owned window before it maps
     // it: its kind, its owner and the owner's group. One that comes over a
     // disabled owner is a modal dialog, which takes the keyboard when it
-    // maps; any other is a utility window that goes with its owner.
+    // maps; any other is a utility window that goes with its owner. KWin
+    // hides utility windows while another program is active, so there it
+    // is a normal window kept over its owner.
+    const GdkWindowTypeHint owned = WindowManagerIs("KWin") ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_UTILITY;
     if (!gtk_widget_get_mapped(top->window))
       gtk_window_set_type_hint(window, !transientFor                      ? GDK_WINDOW_TYPE_HINT_NORMAL
-                                       : IsWindowEnabled(OwnerOf(hwnd)) ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                       : IsWindowEnabled(OwnerOf(hwnd)) ? owned
                                                                           : GDK_WINDOW_TYPE_HINT_DIALOG);
     // The owner's X window must exist when this one maps, or the window
     // manager learns the relation only afterwards.
@@ -249,7 +268,12 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
   if (TopLevelShown(hwnd)) {
     if (top->iconifyRequested || GdkStateIconified(top->window)) gtk_window_deiconify(window);
     top->iconifyRequested = false;
-    if (!visible) {
+    // An owned window maps once the window manager has put its owner on
+    // the screen: one that places windows itself (a tiling one) would
+    // otherwise place both at once, each somewhere of its own, and the two
+    // would chase each other's places. TopLevelMapped shows it then.
+    const bool ownerPending = transientFor && owner && !owner->onScreen && WindowManagerRunning();
+    if (!visible && !ownerPending) {
       // A window manager places a window anew each time it is mapped
       // unless told where it goes.
       RequestMove(top, rect.left, rect.top);
@@ -268,6 +292,51 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     gtk_widget_hide(top->window);
     top->iconifyRequested = false;
   }
+  // The title names the window, and its controls show with it.
+  AccessibleTopLevelChanged(top->window, hwnd);
+}
+
+void GtkBackend::TopLevelMapped(GtkTopLevel* owner) {
+  std::vector<HWND> waiting;
+  for (auto& entry : m_windows)
+    if (entry.second->transientFor == GTK_WINDOW(owner->window) && !gtk_widget_get_visible(entry.second->window))
+      waiting.push_back(entry.first);
+  for (HWND hwnd : waiting) TopLevelStateChanged(hwnd);
+}
+
+// How long a window manager has to answer the last moves of a drag.
+constexpr guint kPlacesSettleMs = 300;
+
+// A window manager may answer a move with a place this program asked for
+// earlier: sway keeps floating windows centred and answers every move with
+// the centre, which the configure handler takes for the late answer to
+// the first request. Once a drag is over and the manager has answered,
+// the places the X server has are the windows' own.
+void GtkBackend::VerifyPlacesSoon() {
+  if (!m_verifyPlacesSource && WindowManagerRunning())
+    m_verifyPlacesSource = g_timeout_add(kPlacesSettleMs, &GtkBackend::VerifyPlaces, this);
+}
+
+int GtkBackend::VerifyPlaces(void* self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  backend->m_verifyPlacesSource = 0;
+  std::vector<std::pair<HWND, POINT>> misplaced;
+  for (auto& entry : backend->m_windows) {
+    GtkTopLevel* top = entry.second.get();
+    GdkWindow* gdkWindow = gtk_widget_get_window(top->window);
+    if (!gdkWindow || !gtk_widget_get_mapped(top->window)) continue;
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    if (x != top->rect.left || y != top->rect.top) misplaced.emplace_back(entry.first, POINT{x, y});
+  }
+  for (const auto& [hwnd, at] : misplaced) {
+    GtkTopLevel* top = backend->Find(hwnd);
+    if (!top) continue;
+    // The window is there already: the model's move is not sent back.
+    top->rect = RECT{at.x, at.y, at.x + (top->rect.right - top->rect.left), at.y + (top->rect.bottom - top->rect.top)};
+    InputWindowMoved(hwnd, at.x, at.y);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::TopLevelContentChanged(HWND hwnd) {

@@ -56,6 +56,9 @@ class HeadlessBackend : public Backend {
 
   // A display of that scale for the surfaces made from here on.
   void SetDeviceScale(int scale) { m_scale = scale; }
+  // A desktop that keeps no minimised windows (a tiling window manager).
+  void SetMinimises(bool minimises) { m_minimises = minimises; }
+  bool Minimises() override { return m_minimises; }
 
   // What the screen shows at a logical point: the top-level windows
   // composed over a black desktop, as 0xAARRGGBB.
@@ -65,6 +68,7 @@ class HeadlessBackend : public Backend {
  private:
   SIZE m_screen;
   int m_scale = 1;
+  bool m_minimises = true;
   uint64_t m_now = 1000;
   POINT m_pointer{0, 0};
   bool m_buttonDown = false;

@@ -50,8 +50,16 @@ class Backend {
   virtual void StackingChanged() {}
   // The user should see this top-level now: on top, with the keyboard.
   virtual void ActivateTopLevel(HWND) {}
+  // Whether a minimised window leaves the screen. A desktop that keeps no
+  // minimised windows (a tiling window manager) answers false, and a
+  // window asked to minimise there stays as it is.
+  virtual bool Minimises() { return true; }
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
+  // What assistive technologies are told of the window changed: a child
+  // came, went, showed, hid or was renamed, or its accessible role, name or
+  // value was set (see accessible.h).
+  virtual void AccessibleChanged(HWND) {}
 
   // Runs task from the GUI loop once the windows shown so far are on
   // screen, for work that must not hold up their first frame. Without a

@@ -115,8 +115,10 @@ LRESULT BuiltInWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
       s->text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
       InvalidateRect(hWnd, nullptr, TRUE);
-      if (IsTopLevel(s))
-        if (Backend* backend = CurrentBackend()) backend->TopLevelStateChanged(hWnd);
+      if (Backend* backend = CurrentBackend()) {
+        if (IsTopLevel(s)) backend->TopLevelStateChanged(hWnd);
+        backend->AccessibleChanged(hWnd);
+      }
       return TRUE;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
@@ -192,6 +194,14 @@ LRESULT BuiltInWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_KEYDOWN:
       if (button && wParam == VK_SPACE) ClickButton(hWnd, s);
+      return 0;
+    case BM_CLICK:
+      // A press and a release on the button, through its own handlers, as
+      // the mouse makes them.
+      if (button) {
+        SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        if (StateOf(hWnd)) SendMessageW(hWnd, WM_LBUTTONUP, 0, 0);
+      }
       return 0;
     case WM_QUERYDRAGICON: return 0;
     default: return 0;

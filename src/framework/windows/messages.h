@@ -103,7 +103,8 @@ constexpr DWORD SS_CENTER = 0x00000001;
 constexpr DWORD SS_RIGHT = 0x00000002;
 constexpr DWORD SS_NOTIFY = 0x00000100;
 
-// Button notifications and owner-draw.
+// Button messages, notifications and owner-draw.
+constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT BN_DOUBLECLICKED = 5;
 constexpr UINT ODT_BUTTON = 4;

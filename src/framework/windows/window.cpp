@@ -26,6 +26,10 @@ void NotifyBackendState(HWND hWnd) {
   if (Backend* backend = CurrentBackend()) backend->TopLevelStateChanged(hWnd);
 }
 
+void NotifyBackendAccessible(HWND hWnd) {
+  if (Backend* backend = CurrentBackend()) backend->AccessibleChanged(hWnd);
+}
+
 // Invalidation repaints the window and every visible descendant (a parent
 // paints over its children). A transparent child is painted over its
 // parent's pixels, so its parent repaints first.
@@ -125,6 +129,7 @@ HWND RegisterWindow(CWnd* object, bool frameworkObject, DWORD exStyle, LPCWSTR c
   if (object) object->m_hWnd = hWnd;
   if (s->style & WS_CHILD) {
     if (WindowState* p = StateOf(parent)) p->children.push_back(hWnd);  // new children go to the bottom
+    NotifyBackendAccessible(hWnd);
   } else {
     TopLevelStack().push_back(hWnd);
     RaiseTopLevel(hWnd);
@@ -464,6 +469,7 @@ BOOL ShowWindow(HWND hWnd, int command) {
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
+      if (top && wasVisible && CurrentBackend() && !CurrentBackend()->Minimises()) break;
       if (!wasVisible) {
         SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
         if (!(s = StateOf(hWnd))) return FALSE;
@@ -505,6 +511,7 @@ BOOL ShowWindow(HWND hWnd, int command) {
   }
   if ((s = StateOf(hWnd)) && !top && s->nativeWidget)
     if (Backend* backend = CurrentBackend()) backend->NativeChildrenChanged(TopLevelOf(hWnd));
+  if (s && !top && wasVisible != ((s->style & WS_VISIBLE) != 0)) NotifyBackendAccessible(hWnd);
   return wasVisible ? TRUE : FALSE;
 }
 
@@ -529,6 +536,7 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
     s->style |= WS_DISABLED;
   if (wasDisabled == !enable) return wasDisabled;
   SendMessageW(hWnd, WM_ENABLE, enable, 0);
+  NotifyBackendAccessible(hWnd);
   return wasDisabled;
 }
 
@@ -633,6 +641,7 @@ BOOL DestroyWindow(HWND hWnd) {
     if (s->nativeWidget)
       if (Backend* backend = CurrentBackend()) backend->NativeChildrenChanged(p->hwnd);
     MarkNeedsPaint(p, true);
+    NotifyBackendAccessible(p->hwnd);
   }
   for (auto& hook : std::vector<std::function<void()>>(s->destroyHooks)) hook();
   if (!(s = StateOf(hWnd))) return TRUE;

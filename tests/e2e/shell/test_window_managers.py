@@ -1,9 +1,10 @@
-"""The shell under each window manager a desktop is likely to run: the
-panel with the login page stays over the main window whatever the player
-clicks, drags, minimises and restores, while another program's window
-comes and goes; the keyboard follows the clicks into the page and the
-close confirmation; a login through the page still launches. Placement is
-checked on screenshots, kept under e2e-artifacts/window-managers/."""
+"""The shell under each window manager a desktop is likely to run, on X and
+in Wayland sessions through Xwayland: the panel with the login page stays
+over the main window whatever the player clicks, drags, minimises and
+restores, while another program's window comes and goes; the keyboard
+follows the clicks into the page and the close confirmation; a login
+through the page still launches. Placement is checked on screenshots,
+kept under e2e-artifacts/window-managers/."""
 
 import os
 import subprocess
@@ -12,13 +13,27 @@ import unittest
 import layout
 from desktop import WINDOW_MANAGERS, wait_until
 from layout import CLOSE_BUTTON, MINIMISE_BUTTON, PAGE_BACKGROUND, PICTURE, PICTURE_BESIDE, PICTURE_GRIP
-from pictures import close_to as close_within, image_pixel
+from pictures import close_to as close_within, golden, image_pixel
 from shell_test import ShellTestCase, artefact
+from wayland import WAYLAND_SESSIONS, WaylandSession
 # In main-window pixels: the page's corner, its account field and login
 # button.
 PAGE_CORNER = layout.page(layout.PAGE_CORNER)
 ACCOUNT_FIELD = layout.page(layout.ACCOUNT_FIELD)
 LOGIN_BUTTON = layout.page(layout.LOGIN_BUTTON)
+
+
+# Another program's window over the page's corner and the picture beside
+# it, not over the login button or where the picture is grabbed, however
+# far its decoration puts it from where it asked to be (its top left
+# corner; it is 300 × 480).
+COVER = (450, 50)
+
+# Tiling window managers keep no minimised windows.
+KEEP_NO_MINIMISED = {"i3", "sway"}
+# sway keeps floating Xwayland windows centred: it answers each request to
+# move one by centring it again.
+KEEP_CENTRED = {"sway"}
 
 
 def close_to(a, b):
@@ -31,7 +46,11 @@ class WindowManagerRun:
     def __init__(self, test, manager):
         self.test = test
         self.manager = manager
-        self.display = test.new_display(window_manager=manager)
+        if manager in WAYLAND_SESSIONS:
+            self.display = WaylandSession(manager)
+            test.addCleanup(self.display.close)
+        else:
+            self.display = test.new_display(window_manager=manager)
         self.demo = test.new_demo()
         self.shell = test.new_shell(self.display, self.demo.host)
         self.origin = self.shell.placed()
@@ -40,6 +59,15 @@ class WindowManagerRun:
 
     def at(self, point):
         return self.origin[0] + point[0], self.origin[1] + point[1]
+
+    def click(self, point, window):
+        """A click at a point of the main window, over the given window of
+        the shell. In a Wayland session the pointer reaches Xwayland alone,
+        not the compositor, which raises and focuses the window a player
+        presses on before the press reaches it: it is asked to first."""
+        if self.manager in WAYLAND_SESSIONS:
+            self.display.raise_window(window)
+        self.display.click(*self.at(point))
 
     def xdotool(self, *args):
         self.display.run("xdotool", *[str(a) for a in args])
@@ -56,7 +84,7 @@ class WindowManagerRun:
             seen["button"] = self.display.pixel(*self.at(LOGIN_BUTTON), shot=shot)
             seen["panel"] = self.display.geometry(self.panel)[:2]
             # The page's own background, and its golden login button.
-            return close_to(seen["corner"], PAGE_BACKGROUND) and seen["button"][0] > 150 and \
+            return close_to(seen["corner"], PAGE_BACKGROUND) and golden(seen["button"]) and \
                 seen["panel"] == self.origin
         try:
             wait_until(shown, timeout=20, what="the page")
@@ -78,67 +106,90 @@ class WindowManagerRun:
         return self.shell.windows_of_size(layout.BOX_W, layout.BOX_H)
 
 
-class WindowManagers(ShellTestCase):
+class WindowManagerTable(ShellTestCase):
+    """The table's checks; its rows are the test cases below and in
+    test_wayland_sessions."""
+
     def run_table_row(self, manager):
         run = WindowManagerRun(self, manager)
         run.page_shown("start")
 
-        run.display.click(*run.at(PICTURE_GRIP))
+        run.click(PICTURE_GRIP, run.window)
         run.page_shown("picture-clicked")
 
-        # The drag moves both windows.
+        # The drag moves both windows; where the compositor keeps them
+        # centred, both stay there together.
         x, y = run.at(PICTURE_GRIP)
         run.display.drag(x, y, x - 100, y + 50)
-        run.wait_origin((run.origin[0] - 100, run.origin[1] + 50), "drag")
+        if manager not in KEEP_CENTRED:
+            run.wait_origin((run.origin[0] - 100, run.origin[1] + 50), "drag")
         run.page_shown("dragged")
+        self.assertEqual(run.display.geometry(run.window)[:2], run.origin)
 
         # Another program's window raised over the page and part of the
         # picture; a click on the picture brings both windows back over it.
-        cover = subprocess.Popen(["xmessage", "-geometry", "500x330+%d+%d" % run.at((500, 150)), "-bg", "#ff00ff",
+        cover = subprocess.Popen(["xmessage", "-geometry", "300x480+%d+%d" % run.at(COVER), "-bg", "#ff00ff",
                                   "cover"], env=run.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: cover.poll() is None and (cover.kill(), cover.wait()))
         cover_id = int(wait_until(lambda: run.display.run("xdotool", "search", "--onlyvisible", "--classname",
                                                           "^xmessage$", check=False).stdout.split(),
                                   what="the other window")[0])
+        # Where it was asked to go, wherever the manager placed it (sway
+        # keeps it centred, which covers the same points).
+        run.xdotool("windowmove", cover_id, *run.at(COVER))
         run.xdotool("windowactivate", cover_id)
-        wait_until(lambda: not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
-                   what="%s: the other window over the page" % manager)
-        run.display.screenshot(artefact("window-managers", "%s-covered.png" % manager))
-        run.display.click(*run.at(PICTURE_GRIP))
+        # The rest of the page stays on screen beside it.
+        path = artefact("window-managers", "%s-covered.png" % manager)
+        wait_until(lambda: (lambda shot: not close_to(run.display.pixel(*run.at(PAGE_CORNER), shot=shot),
+                                                      PAGE_BACKGROUND) and
+                            golden(run.display.pixel(*run.at(LOGIN_BUTTON), shot=shot)))(run.display.screenshot(path)),
+                   what="%s: the other window over the page, and the page's login button beside it" % manager)
+        run.click(PICTURE_GRIP, run.window)
         shot = run.page_shown("clicked-over-other-window")
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),
                         "%s: the main window came up with the panel" % manager)
 
-        # Minimised: a compositing manager may keep the window mapped, but
-        # iconic and off the screen.
-        run.display.click(*run.at(MINIMISE_BUTTON))
-        wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
-                   not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
-                   what="%s: both windows minimised" % manager)
-        run.xdotool("windowactivate", run.window)
-        run.page_shown("restored")
+        run.click(MINIMISE_BUTTON, run.panel)
+        if manager in KEEP_NO_MINIMISED:
+            # Nowhere to minimise to: both windows stay as they were.
+            run.page_shown("minimise-kept")
+            self.assertFalse(run.iconic(run.window), "%s: the main window stays" % manager)
+        else:
+            # Minimised: a compositing manager may keep the window mapped,
+            # but iconic and off the screen.
+            wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
+                       not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
+                       what="%s: both windows minimised" % manager)
+            run.xdotool("windowactivate", run.window)
+            run.page_shown("restored")
 
         # The keyboard: a click into the page's account field gives it the
         # keys; the confirmation takes them (Escape cancels it) and gives
         # them back to the page.
-        run.display.click(*run.at(ACCOUNT_FIELD))
+        run.click(ACCOUNT_FIELD, run.panel)
         run.xdotool("key", "--delay", "50", "ctrl+a")
         run.xdotool("type", "--delay", "50", "wm-" + manager)
-        run.display.click(*run.at(CLOSE_BUTTON))
-        wait_until(run.box, what="%s: the confirmation" % manager)
+        run.click(CLOSE_BUTTON, run.panel)
+        box = wait_until(run.box, what="%s: the confirmation" % manager)[0]
+        wait_until(lambda: run.display.run("xdotool", "getwindowfocus", check=False).stdout.strip() == str(box),
+                   what="%s: the keyboard in the confirmation" % manager)
         run.xdotool("key", "Escape")
         wait_until(lambda: not run.box(), what="%s: Escape to close the confirmation" % manager)
         run.xdotool("type", "--delay", "50", "_2")
         run.page_shown("after-confirmation")
 
-        run.display.click(*run.at(LOGIN_BUTTON))
+        run.click(LOGIN_BUTTON, run.panel)
         self.assertEqual(run.shell.wait_exit(60), 16)
         with open(os.path.join(run.shell.workdir, "log.txt"), encoding="utf-8") as f:
             payload = f.readline()
         self.assertIn('"uid":"wm-%s_2"' % manager, payload)
 
 
-# One table row per window manager.
+class WindowManagers(WindowManagerTable):
+    pass
+
+
+# One table row per window manager on X.
 for _manager in WINDOW_MANAGERS:
     setattr(WindowManagers, "test_" + _manager,
             lambda self, manager=_manager: self.run_table_row(manager))

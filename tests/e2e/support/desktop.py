@@ -42,12 +42,14 @@ def read_text(path):
 
 # How each window manager runs on a bare X server: metacity, xfwm4 and
 # mutter read their settings over a D-Bus session bus, so they get one of
-# their own.
+# their own; i3, which tiles, runs with its defaults.
 WINDOW_MANAGERS = {
     "openbox": ["openbox"],
     "metacity": ["dbus-run-session", "--", "metacity", "--replace"],
     "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace"],
     "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+    "kwin_x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "i3": ["i3", "-c", os.path.join(os.path.dirname(os.path.abspath(__file__)), "wm", "i3.config")],
 }
 
 
