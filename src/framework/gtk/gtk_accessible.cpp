@@ -417,7 +417,7 @@ GtkWidget* NewAccessibleTopLevel(HWND hwnd) {
   return widget;
 }
 
-void AccessibleTopLevelChanged(GtkWidget* window, HWND) {
+void AccessibleTopLevelChanged(GtkWidget* window) {
   AtkObject* accessible = AsWindow(window)->accessible;
   if (!accessible) return;
   QuorinWindowAccessible* wa = AsWindowAccessible(accessible);
@@ -428,5 +428,5 @@ void AccessibleTopLevelChanged(GtkWidget* window, HWND) {
 }
 
 void GtkBackend::AccessibleChanged(HWND hwnd) {
-  if (GtkTopLevel* top = FindForOwner(hwnd)) AccessibleTopLevelChanged(top->window, hwnd);
+  if (GtkTopLevel* top = FindForOwner(hwnd)) AccessibleTopLevelChanged(top->window);
 }

@@ -11,7 +11,7 @@
 // A new undecorated-to-be top-level GtkWindow standing for hwnd.
 GtkWidget* NewAccessibleTopLevel(HWND hwnd);
 
-// What the window model tells of changed (the top-level itself or a window
-// inside it) changed: the ATK objects made so far follow and announce it.
-// Costs nothing while no assistive technology has asked for them.
-void AccessibleTopLevelChanged(GtkWidget* window, HWND changed);
+// Something of the top-level or of a window inside it changed: the ATK
+// objects made so far follow and announce it. Costs nothing while no
+// assistive technology has asked for them.
+void AccessibleTopLevelChanged(GtkWidget* window);

@@ -170,4 +170,4 @@ bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), n
 // until restored. i3 refuses to (it answers with the normal state), and
 // sway, through the window manager of wlroots, keeps a window it marks
 // minimised on the screen.
-bool GtkBackend::Minimises() { return !WindowManagerIs("i3") && !WindowManagerIs("wlroots wm"); }
+bool GtkBackend::Minimises() { return !WindowManagerIs(kI3) && !WindowManagerIs(kWlrootsWm); }

@@ -84,7 +84,7 @@ void GtkBackend::WindowManagerRestacked() {
   // the request); it raises one only as it activates it. sway (through
   // wlroots' window manager) takes neither as a reason to raise a window,
   // but puts one that maps on top.
-  const bool i3 = WindowManagerIs("i3"), wlroots = WindowManagerIs("wlroots wm");
+  const bool i3 = WindowManagerIs(kI3), wlroots = WindowManagerIs(kWlrootsWm);
   for (const Restack& r : repair.restacks) {
     GtkTopLevel* window = Find(r.window);
     GtkTopLevel* sibling = Find(r.sibling);

@@ -65,6 +65,10 @@ bool WindowManagerRunning();
 // for the few whose ways the backend follows (i3 keeps no minimised
 // windows and stacks floating ones only as it focuses them).
 bool WindowManagerIs(const char* name);
+// Their names, as they give them.
+constexpr const char* kI3 = "i3";
+constexpr const char* kKWin = "KWin";
+constexpr const char* kWlrootsWm = "wlroots wm";  // sway's, for Xwayland
 
 // Asks for the window at (x, y) and remembers the request.
 void RequestMove(GtkTopLevel* top, int x, int y);

@@ -241,7 +241,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     // maps; any other is a utility window that goes with its owner. KWin
     // hides utility windows while another program is active, so there it
     // is a normal window kept over its owner.
-    const GdkWindowTypeHint owned = WindowManagerIs("KWin") ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_UTILITY;
+    const GdkWindowTypeHint owned = WindowManagerIs(kKWin) ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_UTILITY;
     if (!gtk_widget_get_mapped(top->window))
       gtk_window_set_type_hint(window, !transientFor                      ? GDK_WINDOW_TYPE_HINT_NORMAL
                                        : IsWindowEnabled(OwnerOf(hwnd)) ? owned
@@ -293,7 +293,7 @@ void GtkBackend::TopLevelStateChanged(HWND hwnd) {
     top->iconifyRequested = false;
   }
   // The title names the window, and its controls show with it.
-  AccessibleTopLevelChanged(top->window, hwnd);
+  AccessibleTopLevelChanged(top->window);
 }
 
 void GtkBackend::TopLevelMapped(GtkTopLevel* owner) {

@@ -8,23 +8,6 @@
 
 namespace {
 
-constexpr int kOther = 50;
-
-// Counts the clicks its second button reports.
-class ClickCountingDialog : public CDialog {
- public:
-  ClickCountingDialog() : CDialog(kTestDialog) {}
-  int clicks = 0;
-
- protected:
-  void OnOther() { ++clicks; }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ClickCountingDialog, CDialog)
-  ON_BN_CLICKED(kOther, OnOther)
-END_MESSAGE_MAP()
-
 using Accessible = HeadlessTest;
 
 TEST_F(Accessible, WindowsAreDescribedByTheirKindAndText) {
@@ -41,7 +24,7 @@ TEST_F(Accessible, WindowsAreDescribedByTheirKindAndText) {
   EXPECT_EQ(DescribeAccessible(owned.m_hWnd).name, L"Owner");
   EXPECT_EQ(DescribeAccessible(owned.m_hWnd).role, AccessibleRole::Frame);
 
-  HWND ok = owner.GetDlgItem(IDOK)->m_hWnd, other = owner.GetDlgItem(kOther)->m_hWnd;
+  HWND ok = owner.GetDlgItem(IDOK)->m_hWnd, other = owner.GetDlgItem(kTestDialogOther)->m_hWnd;
   std::vector<HWND> controls = AccessibleChildren(owner.m_hWnd);
   std::sort(controls.begin(), controls.end());
   std::vector<HWND> expected{ok, other};
@@ -73,7 +56,7 @@ TEST_F(Accessible, ClickIsTheMouseClickRunFromTheLoop) {
   ClickCountingDialog dialog;
   ASSERT_TRUE(dialog.Create(kTestDialog));
   backend->Pump();
-  HWND other = dialog.GetDlgItem(kOther)->m_hWnd;
+  HWND other = dialog.GetDlgItem(kTestDialogOther)->m_hWnd;
 
   ASSERT_TRUE(AccessibleClick(other));
   EXPECT_EQ(dialog.clicks, 0);  // not while the caller waits

@@ -108,7 +108,7 @@ TEST_F(LayeredWindow, ColourKeyMakesExactlyTheKeyPixelsTransparent) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(PixelAt(shown, 1, 1), 0u);  // the dialog's face colour is the key
   CRect button;
-  dialog.GetDlgItem(50)->GetWindowRect(&button);
+  dialog.GetDlgItem(kTestDialogOther)->GetWindowRect(&button);
   CRect window;
   dialog.GetWindowRect(&window);
   EXPECT_EQ(PixelAt(shown, button.left - window.left + 2, button.top - window.top + 2) >> 24, 0xFFu);

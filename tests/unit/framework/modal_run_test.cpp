@@ -5,20 +5,6 @@
 
 namespace {
 
-class ClickCounterDialog : public CDialog {
- public:
-  ClickCounterDialog() : CDialog(kTestDialog) {}
-  int otherClicks = 0;
-
- protected:
-  void OnOther() { ++otherClicks; }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ClickCounterDialog, CDialog)
-  ON_BN_CLICKED(50, OnOther)
-END_MESSAGE_MAP()
-
 using ModalRun = HeadlessTest;
 
 TEST_F(ModalRun, EndsWithTheResultOfWhatClosedIt) {
@@ -48,11 +34,11 @@ TEST_F(ModalRun, EndsWithTheResultOfWhatClosedIt) {
 }
 
 TEST_F(ModalRun, ButtonNotifiesOnlyWhenReleasedInside) {
-  ClickCounterDialog dialog;
+  ClickCountingDialog dialog;
   int step = 0;
   backend->SetIdleHandler([&] {
     CRect r;
-    dialog.GetDlgItem(50)->GetWindowRect(&r);
+    dialog.GetDlgItem(kTestDialogOther)->GetWindowRect(&r);
     switch (step++) {
       case 0: backend->Click(r.left + 3, r.top + 3); break;              // click
       case 1: backend->Drag(r.left + 3, r.top + 3, r.right + 40, r.top + 3); break;  // released outside
@@ -60,7 +46,7 @@ TEST_F(ModalRun, ButtonNotifiesOnlyWhenReleasedInside) {
     }
   });
   dialog.DoModal();
-  EXPECT_EQ(dialog.otherClicks, 1);
+  EXPECT_EQ(dialog.clicks, 1);
 }
 
 TEST_F(ModalRun, QuitRequestEndsTheRunWithMinusOneAndStaysPending) {

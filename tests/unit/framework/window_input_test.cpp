@@ -56,7 +56,7 @@ TEST_F(WindowInput, ColourKeyedPixelsLetThePointerThrough) {
   backend->Pump();
   EXPECT_EQ(TopLevelAtPoint(200, 300), below.m_hWnd);
   CRect button;
-  above.GetDlgItem(50)->GetWindowRect(&button);
+  above.GetDlgItem(kTestDialogOther)->GetWindowRect(&button);
   EXPECT_EQ(TopLevelAtPoint(button.left + 2, button.top + 2), above.m_hWnd);
   backend->Drag(200, 300, 250, 300);
   CRect r;
