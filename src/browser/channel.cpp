@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 
+#include "channel_lane.h"
 #include "channel_protocol.h"
 #include "channel_socket.h"
 
@@ -17,6 +20,23 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kReadBound = 8 * 1024 * 1024;
 constexpr int kReplyWatchMicros = 200;
+// Descriptors a read may bring; more are closed at once.
+constexpr size_t kMaxDescriptors = 4;
+
+const std::string& RingFrame() {
+  static const std::string ring = [] {
+    Frame frame;
+    frame.op = kRing;
+    return EncodeFrame(frame);
+  }();
+  return ring;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 Frame ErrorReply(uint32_t callId, const char* message) {
   Frame reply;
@@ -38,6 +58,7 @@ Channel::Channel(int fd) : m_fd(fd), m_alive(std::make_shared<bool>(true)) {
 Channel::~Channel() {
   *m_alive = false;
   Close();
+  for (int fd : m_descriptors) ::close(fd);
 }
 
 void Channel::Close() {
@@ -53,8 +74,9 @@ bool Channel::ReadSome(bool wait) {
   if (wait) {
     // A reply usually follows within microseconds: watched for a moment
     // before this thread sleeps.
+    // With a lane the watch was on the lane, and the peer rings now.
     short seen = 0;
-    if (!ReadableSoon(m_fd, kReplyWatchMicros, &seen)) {
+    if (LaneUp() || !ReadableSoon(m_fd, kReplyWatchMicros, &seen)) {
       pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
       while (::poll(&p, 1, -1) < 0)
         if (errno != EINTR) {
@@ -73,9 +95,10 @@ bool Channel::ReadSome(bool wait) {
   // A bound keeps a peer that never stops writing from holding us here.
   char buffer[kReadChunk];
   for (size_t taken = 0;;) {
-    ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    ssize_t n = ReceiveSome(buffer, sizeof buffer);
     if (n > 0) {
       m_in.append(buffer, static_cast<size_t>(n));
+      m_received += static_cast<uint64_t>(n);
       taken += static_cast<size_t>(n);
       if ((!endMayFollow && static_cast<size_t>(n) < sizeof buffer) || taken >= kReadBound) return true;
       continue;
@@ -87,6 +110,42 @@ bool Channel::ReadSome(bool wait) {
   }
 }
 
+ssize_t Channel::ReceiveSome(char* buffer, size_t size) {
+  // A side that takes no descriptors reads without room for them: the
+  // system closes any that were sent.
+  if (!m_acceptsLanes) return ::recv(m_fd, buffer, size, 0);
+  iovec part{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptors)];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t n = ::recvmsg(m_fd, &message, MSG_CMSG_CLOEXEC);
+  if (n < 0) return n;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      if (m_descriptors.size() < kMaxDescriptors)
+        m_descriptors.push_back(fd);
+      else
+        ::close(fd);
+    }
+  }
+  return n;
+}
+
+bool Channel::ReadNews() {
+  if (!SocketNews()) return IsOpen();
+  const uint64_t before = m_received;
+  const bool open = ReadSome(false);
+  if (open && m_received == before) m_peerCountFalse = true;
+  return open;
+}
+
 bool Channel::WriteAll(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -94,6 +153,8 @@ bool Channel::WriteAll(const std::string& bytes) {
     ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      m_sent += static_cast<uint64_t>(n);
+      if (m_lane) m_lane->NoteSent(m_sent);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -111,6 +172,132 @@ bool Channel::WriteAll(const std::string& bytes) {
     Close();
     return false;
   }
+  return true;
+}
+
+bool Channel::SendUrgent(const std::string& bytes) {
+  if (m_lane && m_fd >= 0 && m_lane->Post(bytes, m_sent)) {
+    if (!m_lane->PeerWatching()) return WriteAll(RingFrame());
+    return true;
+  }
+  return WriteAll(bytes);
+}
+
+bool Channel::SocketNews() const {
+  return m_lane && !m_peerCountFalse && m_lane->PeerSent() > m_received;
+}
+
+bool Channel::LaneUp() const { return m_lane && m_lane->PeerJoined(); }
+
+bool Channel::LaneNews() const { return m_lane && (m_lane->Waiting(nullptr) || SocketNews()); }
+
+bool Channel::AwaitSoon(int micros) {
+  if (m_fd < 0) return false;
+  if (!LaneUp()) return ReadableSoon(m_fd, micros);
+  m_lane->SetWatching(true);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  for (unsigned spins = 1;; ++spins) {
+    if (LaneNews()) return true;
+    if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    CpuRelax();
+  }
+  return StopWatching();
+}
+
+bool Channel::StopWatching() {
+  if (!m_lane) return false;
+  m_lane->SetWatching(false);
+  return LaneNews();
+}
+
+bool Channel::HandleArrived() {
+  if (!LaneUp() || !LaneNews()) return Pump();
+  std::shared_ptr<bool> alive = m_alive;
+  bool open = ReadNews();
+  while (*alive && HandleNext()) {
+  }
+  return *alive && open && IsOpen();
+}
+
+bool Channel::Wait() {
+  if (m_fd < 0) return false;
+  if (LaneUp()) {
+    const bool came = AwaitSoon(kReplyWatchMicros);
+    if (StopWatching() || came) return ReadNews();
+  }
+  return ReadSome(true);
+}
+
+bool Channel::HandleNext() {
+  uint64_t mark = 0;
+  if (!m_lane || !m_lane->Waiting(&mark)) return HandleNextFrame();
+  // What the peer sent by the socket before the lane's frame goes first.
+  if (Handled() >= mark) return HandleLaneFrame();
+  if (HandleNextFrame()) return true;
+  const uint64_t before = m_received;
+  ReadSome(false);
+  if (m_received != before) return true;
+  // The bytes the peer counted are not there: its count was false, or the
+  // connection ended. The frame is handled all the same.
+  return HandleLaneFrame();
+}
+
+bool Channel::HandleLaneFrame() {
+  std::string bytes;
+  if (!m_lane->Take(&bytes)) return false;
+  Frame frame;
+  size_t consumed = 0;
+  if (DecodeFrame(bytes.data(), bytes.size(), &frame, &consumed) == DecodeStatus::kFrame && consumed == bytes.size()) {
+    Dispatch(frame);
+    return true;
+  }
+  FrameHead head;
+  if (!PeekFrameHead(bytes.data(), bytes.size(), &head)) head.total = bytes.size();
+  Refuse(head);
+  return true;
+}
+
+void Channel::TakeLane(const Frame& offer) {
+  const bool sized = offer.args.size() == 1 && offer.args[0].type == Value::Type::kInt;
+  if (!m_lane && sized && !m_descriptors.empty())
+    m_lane = Lane::Attach(m_descriptors.front(), static_cast<uint64_t>(offer.args[0].integer));
+  for (int fd : m_descriptors) ::close(fd);
+  m_descriptors.clear();
+  if (m_lane) m_lane->NoteSent(m_sent);
+}
+
+bool Channel::OfferLane() {
+  if (m_lane || m_fd < 0) return false;
+  int memory = -1;
+  std::unique_ptr<Lane> lane = Lane::Create(&memory);
+  if (!lane) return false;
+  Frame offer;
+  offer.op = kLaneOffer;
+  offer.args.push_back(Value::Int(static_cast<int64_t>(Lane::Size())));
+  const std::string bytes = EncodeFrame(offer);
+  iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &memory, sizeof memory);
+  ssize_t n;
+  do {
+    n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  ::close(memory);
+  if (n <= 0) return false;  // nothing went: the socket alone serves
+  m_sent += static_cast<uint64_t>(n);
+  // The descriptor went with the first bytes; the rest follows as usual.
+  if (static_cast<size_t>(n) < bytes.size() && !WriteAll(bytes.substr(static_cast<size_t>(n)))) return false;
+  m_lane = std::move(lane);
+  m_lane->NoteSent(m_sent);
   return true;
 }
 
@@ -142,11 +329,15 @@ bool Channel::PassOver() {
   // Dropped as it arrives, so that a frame of any announced length costs
   // no more memory than one read.
   m_skip = head.total;
+  return Refuse(head);
+}
+
+bool Channel::Refuse(const FrameHead& head) {
   std::shared_ptr<bool> alive = m_alive;
   if (m_onRefused) m_onRefused(head);
   if (!*alive || !head.known) return *alive;
   if (head.kind == FrameKind::kRequest)
-    WriteAll(EncodeFrame(ErrorReply(head.callId, "the request could not be read")));
+    SendUrgent(EncodeFrame(ErrorReply(head.callId, "the request could not be read")));
   else if (head.kind == FrameKind::kReply && m_waiting.count(head.callId))
     m_replies[head.callId] = ErrorReply(head.callId, "the reply could not be read");
   return true;
@@ -170,6 +361,9 @@ void Channel::Dispatch(const Frame& frame) {
       if (m_waiting.count(frame.callId)) m_replies[frame.callId] = frame;
       return;
     case FrameKind::kEvent:
+      // The channel's own: a wake-up, and the offer of a lane.
+      if (frame.op == kRing && m_lane) return;
+      if (frame.op == kLaneOffer && m_acceptsLanes) return TakeLane(frame);
       if (m_onEvent) m_onEvent(frame);
       return;
     case FrameKind::kRequest: {
@@ -183,7 +377,7 @@ void Channel::Dispatch(const Frame& frame) {
       reply.kind = FrameKind::kReply;
       reply.callId = frame.callId;
       if (!FitsOneFrame(reply)) reply = ErrorReply(frame.callId, "the reply is too large for the channel");
-      WriteAll(EncodeFrame(reply));
+      SendUrgent(EncodeFrame(reply));
       return;
     }
   }
@@ -218,7 +412,7 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
   if (!FitsOneFrame(request)) return ErrorReply(id, "the request is too large for the channel");
   std::shared_ptr<bool> alive = m_alive;
   m_waiting.insert(id);
-  bool open = WriteAll(EncodeFrame(request));
+  bool open = SendUrgent(EncodeFrame(request));
   while (*alive) {
     auto found = m_replies.find(id);
     if (found != m_replies.end()) {
@@ -227,10 +421,10 @@ std::optional<Frame> Channel::Call(const std::string& op, std::vector<Value> arg
       m_waiting.erase(id);
       return reply;
     }
-    if (HandleNextFrame()) continue;
+    if (HandleNext()) continue;
     // What came before the end is handled first: the reply may be there.
     if (!open) break;
-    open = ReadSome(true);
+    open = Wait();
   }
   if (*alive) {
     m_waiting.erase(id);
@@ -243,11 +437,11 @@ bool Channel::Pump() {
   std::shared_ptr<bool> alive = m_alive;
   if (!ReadSome(false)) {
     // Frames that arrived before the end are still handled.
-    while (*alive && HandleNextFrame()) {
+    while (*alive && HandleNext()) {
     }
     return false;
   }
-  while (*alive && HandleNextFrame()) {
+  while (*alive && HandleNext()) {
   }
   return *alive && IsOpen();
 }

@@ -14,6 +14,10 @@
 //   call  [dispid, arguments...] -> value [v] | error [message]
 //   click [document serial, element id] -> done []
 // Unknown requests are answered with error [message].
+// The channel's own events, never seen by the handlers once a lane is up:
+//   lane  [bytes]  shell -> extension, with the lane's memory as a descriptor
+//   ring  []       either way: a frame waits on the lane
+// Either side sends a request or a reply by the lane when the lane is free.
 #pragma once
 
 namespace channel {
@@ -24,6 +28,8 @@ constexpr const char* kLoaded = "loaded";
 constexpr const char* kGet = "get";
 constexpr const char* kCall = "call";
 constexpr const char* kClick = "click";
+constexpr const char* kLaneOffer = "lane";
+constexpr const char* kRing = "ring";
 
 constexpr const char* kReplyUndefined = "undefined";
 constexpr const char* kReplyValue = "value";

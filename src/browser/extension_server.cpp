@@ -18,6 +18,7 @@ struct ExtensionServer::Peer {
   bool verified = false;
   bool rejected = false;
   int pid = 0;
+  unsigned serveSoon = 0;  // an idle source that serves a call not rung for
 };
 
 namespace {
@@ -36,6 +37,8 @@ ExtensionServer::~ExtensionServer() {
     peer->server = nullptr;
     if (peer->source) g_source_remove(peer->source);
     peer->source = 0;
+    if (peer->serveSoon) g_source_remove(peer->serveSoon);
+    peer->serveSoon = 0;
     peer->link->Close();
   }
   m_peers.clear();
@@ -105,16 +108,7 @@ int ExtensionServer::OnPeerReady(int, unsigned, void* held) {
   ExtensionServer* server = peer->server;
   if (!server || peer->rejected) return G_SOURCE_REMOVE;
   std::shared_ptr<bool> alive = server->m_alive;
-  bool open = peer->link->Pump();
-  // A page that calls once often calls again at once (a loop over
-  // window.external): the next call is served without this thread going
-  // to sleep in between, for a bounded while, so that the rest of the main
-  // loop still runs under a page that never stops calling.
-  const gint64 servingSince = g_get_monotonic_time();
-  while (open && *alive && !peer->rejected && peer->server &&
-         g_get_monotonic_time() - servingSince < kServeRunMicros &&
-         channel::ReadableSoon(peer->link->Fd(), kNextCallWatchMicros))
-    open = peer->link->Pump();
+  bool open = server->Serve(peer);
   if (!*alive) return G_SOURCE_REMOVE;
   if (open && !peer->rejected) return G_SOURCE_CONTINUE;
   peer->source = 0;  // removed by returning G_SOURCE_REMOVE
@@ -122,10 +116,48 @@ int ExtensionServer::OnPeerReady(int, unsigned, void* held) {
   return G_SOURCE_REMOVE;
 }
 
+bool ExtensionServer::Serve(const std::shared_ptr<Peer>& peer) {
+  std::shared_ptr<bool> alive = m_alive;
+  bool open = peer->link->Pump();
+  // A page that calls once often calls again at once (a loop over
+  // window.external): the next call is served without this thread going
+  // to sleep in between, for a bounded while, so that the rest of the main
+  // loop still runs under a page that never stops calling.
+  const gint64 servingSince = g_get_monotonic_time();
+  while (open && *alive && !peer->rejected && peer->server &&
+         g_get_monotonic_time() - servingSince < kServeRunMicros && peer->link->AwaitSoon(kNextCallWatchMicros))
+    open = peer->link->HandleArrived();
+  // A call posted while the lane was watched was not rung for: it is
+  // served after the main loop's other work has had its turn.
+  if (*alive && open && !peer->rejected && peer->server && peer->link->StopWatching()) ServeSoon(peer);
+  return open;
+}
+
+void ExtensionServer::ServeSoon(const std::shared_ptr<Peer>& peer) {
+  if (peer->serveSoon) return;
+  auto* held = new std::weak_ptr<Peer>(peer);
+  peer->serveSoon = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        std::shared_ptr<Peer> peer = static_cast<std::weak_ptr<Peer>*>(p)->lock();
+        if (!peer) return G_SOURCE_REMOVE;
+        peer->serveSoon = 0;
+        ExtensionServer* server = peer->server;
+        if (!server || peer->rejected) return G_SOURCE_REMOVE;
+        std::shared_ptr<bool> alive = server->m_alive;
+        bool open = server->Serve(peer);
+        if (*alive && peer->server && (!open || peer->rejected)) server->Forget(peer);
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer p) { delete static_cast<std::weak_ptr<Peer>*>(p); });
+}
+
 void ExtensionServer::Forget(const std::shared_ptr<Peer>& peer) {
   peer->link->Close();
   if (peer->source) g_source_remove(peer->source);
   peer->source = 0;
+  if (peer->serveSoon) g_source_remove(peer->serveSoon);
+  peer->serveSoon = 0;
   peer->server = nullptr;
   m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
 }
@@ -153,6 +185,8 @@ void ExtensionServer::OnFrame(const std::shared_ptr<Peer>& peer, const channel::
     int seen = channel::PeerProcessId(peer->link->Fd());
     peer->pid = seen > 0 ? seen : static_cast<int>(frame.args[1].integer);
     LogDebug(LogDomain::kBrowser, "web process %d connected", peer->pid);
+    // Its calls travel faster by shared memory; without it, by the socket.
+    if (!peer->link->OfferLane()) LogDebug(LogDomain::kBrowser, "web process %d: no lane, calls go by the socket", peer->pid);
     return;
   }
   if (reply)

@@ -50,6 +50,10 @@ class ExtensionServer {
   void OnRefused(const std::shared_ptr<Peer>& peer, const channel::FrameHead& head);
   static int OnListenReady(int fd, unsigned condition, void* self);
   static int OnPeerReady(int fd, unsigned condition, void* peer);
+  // Handles what the peer sent, and its next calls for a while; false once
+  // its connection is closed.
+  bool Serve(const std::shared_ptr<Peer>& peer);
+  void ServeSoon(const std::shared_ptr<Peer>& peer);
   void Forget(const std::shared_ptr<Peer>& peer);
 
   Delegate* m_delegate;

@@ -62,6 +62,7 @@ bool Open() {
   auto made = std::make_unique<channel::Channel>(fd);
   made->SetRequestHandler(&RefuseRequest);
   made->SetRefusalHandler(&SayRefused);
+  made->AcceptLanes();
   if (!made->SendEvent(channel::kHello,
                        {channel::Value::String(link.token), channel::Value::Int(static_cast<int64_t>(::getpid()))}))
     return false;

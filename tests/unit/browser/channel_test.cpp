@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,11 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "browser/channel.h"
+#include "browser/channel_lane.h"
 #include "browser/channel_protocol.h"
 #include "browser/channel_socket.h"
 #include "browser/extension_server.h"
@@ -42,47 +47,62 @@ void ServeUntilStopped(Channel& link, std::atomic<bool>& stop) {
   }
 }
 
-TEST(Channel, CallsNestInBothDirections) {
-  int fds[2];
-  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
-  Channel shell(fds[0]);
-  Channel page(fds[1]);
-  std::atomic<bool> stop{false};
-  std::vector<std::string> log;  // written by whichever side runs; the calls are strictly nested
-
-  // The page's request leads the shell to ask the page, which asks the
-  // shell again before anyone has answered.
-  page.SetRequestHandler([&](const Frame& r) {
-    log.push_back("page serves " + r.op);
-    if (r.op == "document") {
-      auto inner = page.Call("innermost", {});
-      return Answer("value", {Value::String("doc+" + (inner ? inner->args[0].text : std::string("lost")))});
+// Both ways the frames can travel: the socket alone, and requests and
+// replies by the lane beside it.
+TEST(Channel, CallsNestInBothDirectionsInTheOrderSent) {
+  for (bool lane : {false, true}) {
+    SCOPED_TRACE(lane ? "by the lane" : "by the socket");
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    Channel shell(fds[0]);
+    Channel page(fds[1]);
+    if (lane) {
+      page.AcceptLanes();
+      ASSERT_TRUE(shell.OfferLane());
+      page.Pump();
+      ASSERT_TRUE(page.HasLane());
     }
-    return Answer("error");
-  });
-  shell.SetRequestHandler([&](const Frame& r) {
-    log.push_back("shell serves " + r.op);
-    if (r.op == "login") {
-      shell.SendEvent("progress", {});
-      auto doc = shell.Call("document", {});
-      return Answer("value", {Value::String("logged in with " + (doc ? doc->args[0].text : std::string("lost")))});
-    }
-    if (r.op == "innermost") return Answer("value", {Value::String("deep")});
-    return Answer("error");
-  });
-  std::thread shellThread([&] { ServeUntilStopped(shell, stop); });
+    std::atomic<bool> stop{false};
+    std::vector<std::string> log;  // written by whichever side runs; the calls are strictly nested
 
-  std::vector<std::string> pageEvents;
-  page.SetEventHandler([&](const Frame& e) { pageEvents.push_back(e.op); });
-  auto reply = page.Call("login", {Value::String("payload")});
-  stop = true;
-  shellThread.join();
+    // The page's request leads the shell to tell the page something and
+    // then ask it, and the page asks the shell again before anyone has
+    // answered. The event goes by the socket, the request after it may go
+    // by the lane: the page hears them in that order all the same.
+    page.SetRequestHandler([&](const Frame& r) {
+      log.push_back("page serves " + r.op);
+      if (r.op == "document") {
+        auto inner = page.Call("innermost", {});
+        return Answer("value", {Value::String("doc+" + (inner ? inner->args[0].text : std::string("lost")))});
+      }
+      return Answer("error");
+    });
+    page.SetEventHandler([&](const Frame& e) { log.push_back("page hears " + e.op); });
+    shell.SetRequestHandler([&](const Frame& r) {
+      log.push_back("shell serves " + r.op);
+      if (r.op == "login") {
+        shell.SendEvent("progress", {});
+        auto doc = shell.Call("document", {});
+        return Answer("value", {Value::String("logged in with " + (doc ? doc->args[0].text : std::string("lost")))});
+      }
+      if (r.op == "innermost") return Answer("value", {Value::String("deep")});
+      return Answer("error");
+    });
+    std::thread shellThread([&] { ServeUntilStopped(shell, stop); });
+    auto reply = page.Call("login", {Value::String("payload")});
+    auto again = page.Call("innermost", {});
+    stop = true;
+    shellThread.join();
 
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ("value", reply->op);
-  EXPECT_EQ("logged in with doc+deep", reply->args[0].text);
-  EXPECT_EQ((std::vector<std::string>{"shell serves login", "page serves document", "shell serves innermost"}), log);
-  EXPECT_EQ((std::vector<std::string>{"progress"}), pageEvents) << "events sent during a call arrive during it";
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ("value", reply->op);
+    EXPECT_EQ("logged in with doc+deep", reply->args[0].text);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ("deep", again->args[0].text);
+    EXPECT_EQ((std::vector<std::string>{"shell serves login", "page hears progress", "page serves document",
+                                        "shell serves innermost", "shell serves innermost"}),
+              log);
+  }
 }
 
 TEST(Channel, ALostPeerEndsTheWait) {
@@ -291,6 +311,111 @@ TEST(Channel, BothSidesWritingLargeFramesAtOnceDoNotDeadlock) {
   other.join();
   EXPECT_EQ(big.size(), gotByA.size());
   EXPECT_EQ(big.size(), gotByB.size());
+}
+
+// What the other side puts on the lane is as untrusted as what it sends on
+// the socket: a frame that cannot be read is answered with an error, a
+// false count of socket bytes neither holds up the frame nor keeps this
+// side reading, and the connection goes on.
+TEST(Channel, WhatALaneBringsIsNotTrusted) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  Channel shell(fds[0]);
+  std::vector<uint64_t> refused;
+  shell.SetRefusalHandler([&](const channel::FrameHead& head) { refused.push_back(head.total); });
+  shell.SetRequestHandler([](const Frame&) { return Answer(channel::kReplyValue, {Value::String("Xfspry")}); });
+  ASSERT_TRUE(shell.OfferLane());
+
+  // The other side, by hand: it takes the lane's memory as sent.
+  char bytes[64];
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+  iovec part{bytes, sizeof bytes};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ASSERT_GT(::recvmsg(fds[1], &message, 0), 0);
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  ASSERT_NE(nullptr, c);
+  int memory;
+  std::memcpy(&memory, CMSG_DATA(c), sizeof memory);
+  // The lane's memory cannot be resized under the shell.
+  EXPECT_NE(0, ::ftruncate(memory, 4096));
+  std::unique_ptr<channel::Lane> lane = channel::Lane::Attach(memory, channel::Lane::Size());
+  ::close(memory);
+  ASSERT_TRUE(lane);
+
+  const std::string ring = channel::EncodeFrame(Frame{channel::FrameKind::kEvent, 0, channel::kRing, {}});
+  std::string buffer;
+  struct Case {
+    const char* what;
+    std::string frame;
+    uint64_t mark;  // socket bytes the frame claims came before it
+    const char* answer;
+  } cases[] = {
+      {"a request", channel::EncodeFrame(Request(5, channel::kGet, {Value::String("piqnwg")})), 0, channel::kReplyValue},
+      {"a request whose name overruns", Framed(std::string("\x01", 1) + U32(6) + U32(100) + "op"), 0,
+       channel::kReplyError},
+      {"a request claiming bytes never sent", channel::EncodeFrame(Request(7, channel::kGet, {})), 1u << 30,
+       channel::kReplyValue},
+  };
+  uint32_t id = 5;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(lane->Post(k.frame, k.mark));
+    SendRaw(fds[1], ring);
+    // The shell answers by the lane, since the lane is free.
+    for (int i = 0; i < 1000 && !lane->Waiting(nullptr); ++i) {
+      WaitFor(shell.Fd(), POLLIN);
+      shell.Pump();
+    }
+    std::string answer;
+    ASSERT_TRUE(lane->Take(&answer));
+    Frame decoded;
+    size_t used = 0;
+    ASSERT_EQ(channel::DecodeStatus::kFrame, channel::DecodeFrame(answer.data(), answer.size(), &decoded, &used));
+    EXPECT_EQ(id++, decoded.callId);
+    EXPECT_EQ(k.answer, decoded.op);
+    EXPECT_TRUE(shell.IsOpen());
+  }
+  EXPECT_EQ(1u, refused.size());
+
+  // The other side says it wrote more to the socket than it did: the shell
+  // looks once, then no longer believes the count.
+  lane->NoteSent(uint64_t{1} << 40);
+  EXPECT_TRUE(shell.AwaitSoon(1000));
+  EXPECT_TRUE(shell.HandleArrived());
+  EXPECT_FALSE(shell.AwaitSoon(1000));
+  EXPECT_FALSE(shell.StopWatching());
+  ::close(fds[1]);
+}
+
+TEST(ChannelLane, OnlyASealedMemoryOfTheRightSizeIsTaken) {
+  const uint64_t size = channel::Lane::Size();
+  struct Case {
+    const char* what;
+    uint64_t announced;
+    uint64_t actual;
+    bool sealed;
+    bool taken;
+  } cases[] = {
+      {"as made", size, size, true, true},
+      {"not sealed", size, size, false, false},
+      {"announced smaller", size / 2, size, true, false},
+      {"smaller than announced", size, size / 2, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int fd = ::memfd_create("lane-test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::ftruncate(fd, static_cast<off_t>(k.actual)));
+    if (k.sealed) {
+      ASSERT_EQ(0, ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL));
+    }
+    EXPECT_EQ(k.taken, channel::Lane::Attach(fd, k.announced) != nullptr);
+    ::close(fd);
+  }
 }
 
 TEST(ChannelSocket, TheRendezvousIsPrivate) {
@@ -535,3 +660,42 @@ TEST(ExtensionServer, APageThatNeverStopsCallingLeavesTheMainLoopItsTurns) {
 }
 
 }  // namespace
+
+// A web process that takes the lane: a loop of calls is answered in full
+// by it, the lane's own frames never reach the delegate, and the main loop
+// comes round while the calls go on (the shell watches the lane only for
+// a while before it turns to the rest of its work).
+TEST(ExtensionServer, CallsByTheLaneAreAnsweredWhileTheMainLoopKeepsItsTurns) {
+  RecordingDelegate delegate;
+  ExtensionServer server(&delegate);
+  ASSERT_TRUE(server.Start());
+  Channel peer(channel::ConnectUnix(server.SocketPath()));
+  peer.AcceptLanes();
+  peer.SendEvent(channel::kHello, {Value::String(server.Token()), Value::Int(4242)});
+  int ticks = 0;
+  guint turns = g_timeout_add(0, [](gpointer t) -> gboolean {
+    ++*static_cast<int*>(t);
+    return G_SOURCE_CONTINUE;
+  }, &ticks);
+  constexpr int kCalls = 3000;
+  std::atomic<int> answered{0};
+  std::atomic<bool> done{false};
+  bool byLane = false;
+  std::thread page([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      auto reply = peer.Call(channel::kGet, {Value::String("piqnwg")});
+      if (reply && reply->op == channel::kReplyValue && reply->args.at(0).text == "Xfspry") ++answered;
+    }
+    byLane = peer.HasLane();
+    done = true;
+  });
+  const int ticksBefore = ticks;
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  page.join();
+  g_source_remove(turns);
+  EXPECT_EQ(kCalls, answered.load());
+  EXPECT_TRUE(byLane);
+  EXPECT_EQ(static_cast<size_t>(kCalls), delegate.requests.size());
+  EXPECT_TRUE(delegate.events.empty());
+  EXPECT_GE(ticks - ticksBefore, 2) << "turns of the main loop while the calls went on";
+}
