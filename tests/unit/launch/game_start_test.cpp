@@ -14,6 +14,7 @@
 #include "launch/game_start.h"
 #include "launch/launcher.h"
 #include "launch/login_result.h"
+#include "launch/login_warmup.h"
 #include "launch_test_support.h"
 #include "loopback_http_server.h"
 #include "framework/core/runtime.h"
@@ -78,6 +79,30 @@ TEST(GameStart, FromLoginToStartedLauncher) {
   EXPECT_EQ(theApp.m_strLaunchArgs, "x");
   ClearQuitRequest();
   std::filesystem::remove(launcherPath);
+}
+
+// Readying the login path ahead is not a login: nothing is logged,
+// fetched, kept or started, and the shell does not quit.
+TEST(GameStart, ReadyingTheLoginPathAheadDoesNothingALoginDoes) {
+  HeadlessBackend* backend = HeadlessBackend::Install();
+  ClearQuitRequest();
+  TempDir work;
+  ScopedCurrentDirectory cwd(work.Path());
+  ScriptedReply launcher;
+  launcher.body = "not fetched";
+  LoopbackHttpServer server({{kLauncherObjectPath, launcher}});
+  ScopedEnvironment host("QUORIN_DOWNLOAD_HOST", server.HostPort().c_str());
+  const std::string argsBefore = theApp.m_strLaunchArgs;
+
+  WarmLoginPath();
+  WarmLoginPathSoon();
+  PumpPendingWork();
+
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(argsBefore, theApp.m_strLaunchArgs);
+  EXPECT_FALSE(QuitPending());
+  EXPECT_TRUE(backend->MessageBoxes().empty());
 }
 
 }  // namespace
