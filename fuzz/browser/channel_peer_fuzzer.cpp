@@ -5,6 +5,9 @@
 // frames that cannot be read (malformed, over the limits, cut short), raw
 // bytes; then the peer hangs up, wherever the channel is at that moment.
 // The rest of the input is what the channel's owner does meanwhile.
+// In half of the runs the channel first offers a shared-memory lane, which
+// the peer takes and fills with one frame and with a count of the socket
+// bytes it sent, either of which may be false.
 //
 // Checked: a call ends with the reply to its own call id or, only once
 // the connection is closed and all that came before was handled, with
@@ -16,12 +19,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/channel.h"
+#include "browser/channel_lane.h"
 #include "browser/channel_protocol.h"
 #include "fuzz_check.h"
 
@@ -83,6 +88,8 @@ std::string Piece(FuzzedDataProvider& in) {
 
 class Run {
  public:
+  Channel& Link() { return *m_channel; }
+
   explicit Run(int fd) : m_channel(std::make_unique<Channel>(fd)) {
     m_channel->SetRequestHandler([this](const Frame& request) { return Serve(request.op); });
     m_channel->SetEventHandler([this](const Frame& event) { Serve(event.op); });
@@ -174,6 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Widen(fds[0]);
   Widen(fds[1]);
 
+  const bool offerLane = data[1] & 0x80;
+  std::string laneFrame;
+  uint64_t laneMark = 0, laneCount = 0;
+  if (offerLane) {
+    laneFrame = Piece(script);
+    laneMark = script.ConsumeIntegralInRange<uint64_t>(0, 1 << 16);
+    laneCount = script.ConsumeIntegralInRange<uint64_t>(0, 1 << 16);
+  }
   std::string peer;
   while (script.remaining_bytes() > 0) peer += Piece(script);
   for (size_t done = 0; done < peer.size();) {
@@ -185,6 +200,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     Run run(fds[0]);
+    std::unique_ptr<Lane> lane;
+    if (offerLane && run.Link().OfferLane()) {
+      // The peer takes the offer (the only bytes the channel sent yet).
+      char bytes[256];
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+      iovec part{bytes, sizeof bytes};
+      msghdr message{};
+      message.msg_iov = &part;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      FUZZ_CHECK(::recvmsg(fds[1], &message, 0) > 0);
+      cmsghdr* c = CMSG_FIRSTHDR(&message);
+      FUZZ_CHECK(c && c->cmsg_type == SCM_RIGHTS);
+      int memory;
+      std::memcpy(&memory, CMSG_DATA(c), sizeof memory);
+      lane = Lane::Attach(memory, Lane::Size());
+      ::close(memory);
+      FUZZ_CHECK(lane != nullptr);
+      lane->Post(laneFrame, laneMark);
+      lane->NoteSent(laneCount);
+    }
     for (int actions = 0; actions < 32 && in.remaining_bytes() > 0; ++actions) run.Act(in);
     run.Finish();
   }

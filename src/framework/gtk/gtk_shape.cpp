@@ -3,11 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "framework/drawing/image_surface.h"
 
 namespace {
 
@@ -129,29 +129,14 @@ PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha) {
   return {visibleBands.Finish(pixels.height), solidBands.Finish(pixels.height), translucent};
 }
 
-cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  cairo_surface_t* copy = CreateImageSurface(CAIRO_FORMAT_RGB24, width, height);
-  double sx = 1, sy = 1;
-  cairo_surface_get_device_scale(surface, &sx, &sy);
-  cairo_surface_set_device_scale(copy, sx, sy);
-  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return copy;
-  }
-  const unsigned char* from = cairo_image_surface_get_data(surface);
-  unsigned char* to = cairo_image_surface_get_data(copy);
-  if (!from || !to) return copy;
-  const int fromStride = cairo_image_surface_get_stride(surface);
-  const int toStride = cairo_image_surface_get_stride(copy);
-  for (int y = 0; y < height; ++y) {
+namespace {
+
+// Rows converted at a time: a band of a wide picture stays within a few
+// hundred KiB.
+constexpr int kUnblendBandRows = 64;
+
+void UnblendRows(const unsigned char* from, int fromStride, unsigned char* to, int toStride, int width, int rows) {
+  for (int y = 0; y < rows; ++y) {
     const uint32_t* in = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * fromStride);
     uint32_t* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * toStride);
     for (int x = 0; x < width; ++x) {
@@ -164,8 +149,56 @@ cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
                Unpremultiply(p & 0xFF, a);
     }
   }
-  cairo_surface_mark_dirty(copy);
-  return copy;
+}
+
+}  // namespace
+
+void PaintUnblended(cairo_t* cr, cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  const int fromStride = cairo_image_surface_get_stride(surface);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  // Only the rows the clip reaches.
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const int first = std::max(0, static_cast<int>(std::floor(y1 * sy)));
+  const int end = std::min(height, static_cast<int>(std::ceil(y2 * sy)));
+  if (!from || width <= 0 || first >= end) {
+    cairo_restore(cr);
+    return;
+  }
+  cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, std::min(kUnblendBandRows, end - first));
+  cairo_surface_set_device_scale(band, sx, sy);
+  unsigned char* to = cairo_image_surface_get_data(band);
+  const int toStride = cairo_image_surface_get_stride(band);
+  for (int y = first; to && y < end; y += kUnblendBandRows) {
+    const int rows = std::min(kUnblendBandRows, end - y);
+    cairo_surface_flush(band);
+    UnblendRows(from + static_cast<size_t>(y) * fromStride, fromStride, to, toStride, width, rows);
+    // Marked dirty: the band is drawn from anew, not from what a backend
+    // may keep of its earlier rows.
+    cairo_surface_mark_dirty(band);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, y / sy, width / sx, rows / sy);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, band, 0, y / sy);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(band);
+  cairo_restore(cr);
 }
 
 namespace {

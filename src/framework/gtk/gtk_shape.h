@@ -5,6 +5,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_region cairo_region_t;
+typedef struct _cairo cairo_t;
 
 // Without a compositing manager each pixel on screen is either the
 // window's, drawn opaque, or the desktop's. A pixel is the window's from
@@ -33,13 +34,15 @@ struct PixelRegions {
 };
 PixelRegions VisibleAndSolidRegions(cairo_surface_t* surface, int solidAlpha);
 
-// An opaque (RGB24) copy of an ARGB32 image surface in which each pixel
-// has its own colour: the premultiplied colour divided by its alpha, so
-// that a translucent pixel is not darkened when shown without blending.
-// Fully transparent pixels are black. The copy keeps the surface's device
-// scale. An RGB24 surface is copied as it is; a null or non-image surface
-// gives null. The caller destroys it.
-cairo_surface_t* UnblendedCopy(cairo_surface_t* surface);
+// Paints an image surface opaquely (operator SOURCE) within cr's clip,
+// each pixel in its own colour: the premultiplied colour divided by its
+// alpha, so that a translucent pixel is not darkened when shown without
+// blending; fully transparent pixels are black. A surface with a device
+// scale covers its logical size. The pixels are converted a band of rows
+// at a time, as they are painted, so no second copy of a large picture
+// is kept. An RGB24 surface is painted as it is; a null or non-image
+// surface paints nothing.
+void PaintUnblended(cairo_t* cr, cairo_surface_t* surface);
 
 // Regions between device pixels and the logical pixels of a window at
 // `scale`. The logical pixels that any pixel of `device` touches (what the

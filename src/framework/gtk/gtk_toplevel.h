@@ -20,9 +20,7 @@ struct GtkTopLevel {
   void ForgetContent() {
     if (visibleRegion) cairo_region_destroy(visibleRegion);
     if (solidRegion) cairo_region_destroy(solidRegion);
-    if (unblended) cairo_surface_destroy(unblended);
     visibleRegion = solidRegion = nullptr;
-    unblended = nullptr;
   }
 
   HWND hwnd = nullptr;
@@ -53,9 +51,6 @@ struct GtkTopLevel {
   cairo_region_t* solidRegion = nullptr;
   // Whether any of its pixels is translucent; until it is known, it may be.
   bool translucent = true;
-  // The picture in its own, unblended colours, for a screen without a
-  // compositing manager; made when first drawn there.
-  cairo_surface_t* unblended = nullptr;
 };
 
 // Whether a window manager runs on the default screen (it does the

@@ -30,10 +30,11 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   // Without a compositing manager the screen shows the colour channels as
   // stored, and premultiplied translucent pixels would come out darkened;
   // the pixels inside the shape show their own colour instead.
-  // Where no pixel is translucent the copy would be the same picture.
+  // Where no pixel is translucent that would be the same picture.
   if (surface && top->translucent && !Composited(widget)) {
-    if (!top->unblended) top->unblended = UnblendedCopy(surface);
-    surface = top->unblended;
+    PaintUnblended(cr, surface);
+    top->backend->TopLevelDrawn(top);
+    return FALSE;  // native children draw next
   }
   cairo_save(cr);
   // The surface replaces what was there: translucent pixels must not

@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,7 +192,31 @@ TEST(VisibleAndSolidRegions, EqualTwoSeparateScans) {
   }
 }
 
-TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
+// What PaintUnblended shows of a picture: painted whole onto an opaque
+// surface of the picture's size and scale, first filled with `marker`.
+cairo_surface_t* PaintedUnblended(cairo_surface_t* picture, int width, int height, double scale = 1,
+                                  uint32_t marker = 0x123456u, const cairo_rectangle_t* clip = nullptr) {
+  cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_set_device_scale(screen, scale, scale);
+  cairo_t* cr = cairo_create(screen);
+  cairo_set_source_rgb(cr, (marker >> 16) / 255.0, (marker >> 8 & 0xFF) / 255.0, (marker & 0xFF) / 255.0);
+  cairo_paint(cr);
+  if (clip) {
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
+  PaintUnblended(cr, picture);
+  cairo_destroy(cr);
+  cairo_surface_flush(screen);
+  return screen;
+}
+
+uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+  const auto* data = cairo_image_surface_get_data(surface);
+  return reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x] & 0xFFFFFFu;
+}
+
+TEST(PaintUnblended, ShowsEachPixelsOwnColourOpaque) {
   // Colours drawn at several alphas come back as drawn (within the
   // rounding of 8-bit premultiplication), never darkened by the alpha.
   struct Case {
@@ -210,15 +236,8 @@ TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
   }
   cairo_destroy(cr);  // the last column stays fully transparent
 
-  Surface copy(UnblendedCopy(s.surface));
-  ASSERT_NE(copy.surface, nullptr);
-  EXPECT_EQ(cairo_image_surface_get_format(copy.surface), CAIRO_FORMAT_RGB24);
-  ASSERT_EQ(cairo_image_surface_get_width(copy.surface), w + 1);
-  ASSERT_EQ(cairo_image_surface_get_height(copy.surface), 2);
-  cairo_surface_flush(copy.surface);
-  const auto* data = cairo_image_surface_get_data(copy.surface);
-  const int stride = cairo_image_surface_get_stride(copy.surface);
-  auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFFu; };
+  Surface copy(PaintedUnblended(s.surface, w + 1, 2));
+  auto pixel = [&](int x, int y) { return PixelAt(copy.surface, x, y); };
   for (int x = 0; x < w; ++x) {
     const Case& c = cases[x];
     // Premultiplied to 8 bits, a channel keeps about 255 / alpha steps.
@@ -238,11 +257,10 @@ TEST(UnblendedCopy, ShowsEachPixelsOwnColourOpaque) {
   cairo_set_source_rgb(fill, 0.2, 0.4, 0.6);
   cairo_paint(fill);
   cairo_destroy(fill);
-  Surface rgbCopy(UnblendedCopy(rgb.surface));
-  cairo_surface_flush(rgbCopy.surface);
-  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(rgbCopy.surface)) & 0xFFFFFFu,
-            0x336699u);
-  EXPECT_EQ(UnblendedCopy(nullptr), nullptr);
+  Surface rgbCopy(PaintedUnblended(rgb.surface, 3, 3));
+  EXPECT_EQ(PixelAt(rgbCopy.surface, 2, 2), 0x336699u);
+  Surface nothing(PaintedUnblended(nullptr, 3, 3));
+  EXPECT_EQ(PixelAt(nothing.surface, 1, 1), 0x123456u);
 }
 
 // Rectangles in device pixels at scale 2 and the logical pixels they
@@ -310,15 +328,52 @@ TEST(DeviceRegionOf, MultipliesEveryEdge) {
   EXPECT_TRUE(cairo_region_equal(back.region, logical.region));
 }
 
-TEST(UnblendedCopy, KeepsTheDeviceScale) {
-  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 6));
-  cairo_surface_set_device_scale(s.surface, 2, 2);
-  Surface copy(UnblendedCopy(s.surface));
-  double sx = 0, sy = 0;
-  cairo_surface_get_device_scale(copy.surface, &sx, &sy);
-  EXPECT_EQ(sx, 2);
-  EXPECT_EQ(sy, 2);
-  EXPECT_EQ(cairo_image_surface_get_width(copy.surface), 8);
+// A picture taller than the rows converted at a time, each row its own
+// colour: painted whole and through clips that cut bands, every row lands
+// where it belongs, at scale 1 and 2, and nothing outside the clip is
+// touched.
+TEST(PaintUnblended, PaintsEveryRowInPlaceWithinTheClip) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const int w = 3 * scale, h = 150 * scale;
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    cairo_surface_flush(s.surface);
+    auto* data = cairo_image_surface_get_data(s.surface);
+    const int stride = cairo_image_surface_get_stride(s.surface);
+    // Half-transparent grey levels: premultiplied (y % 128), shown as 2 * (y % 128).
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = static_cast<uint32_t>(y % 128);
+        reinterpret_cast<uint32_t*>(data + y * stride)[x] = 128u << 24 | v << 16 | v << 8 | v;
+      }
+    cairo_surface_mark_dirty(s.surface);
+    cairo_surface_set_device_scale(s.surface, scale, scale);
+    auto shown = [](int y) {
+      const uint32_t v = std::min<uint32_t>(255, (static_cast<uint32_t>(y % 128) * 255 + 64) / 128);
+      return v << 16 | v << 8 | v;
+    };
+    struct Clip {
+      double y, height;  // logical rows
+    } clips[] = {{0, 150}, {60, 10}, {63, 2}, {127, 3}, {140, 40}};
+    for (const Clip& c : clips) {
+      SCOPED_TRACE(testing::Message() << "rows " << c.y << " +" << c.height);
+      cairo_rectangle_t clip{0, c.y, 3, c.height};
+      Surface screen(PaintedUnblended(s.surface, w, h, scale, 0x123456u, &clip));
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        const bool inside = y >= c.y * scale && y < (c.y + c.height) * scale;
+        for (int x = 0; x < w; ++x) {
+          const uint32_t want = inside ? shown(y) : 0x123456u;
+          const uint32_t got = PixelAt(screen.surface, x, y);
+          // Division rounds either way by one step.
+          const bool near = inside ? std::abs(static_cast<int>(got & 0xFF) - static_cast<int>(want & 0xFF)) <= 1
+                                   : got == want;
+          if (!near) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
 }
 
 }  // namespace
