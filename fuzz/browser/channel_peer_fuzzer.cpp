@@ -28,6 +28,7 @@
 #include "browser/channel.h"
 #include "browser/channel_lane.h"
 #include "browser/channel_protocol.h"
+#include "browser/channel_socket.h"
 #include "fuzz_check.h"
 
 using namespace channel;
@@ -204,20 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (offerLane && run.Link().OfferLane()) {
       // The peer takes the offer (the only bytes the channel sent yet).
       char bytes[256];
-      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-      iovec part{bytes, sizeof bytes};
-      msghdr message{};
-      message.msg_iov = &part;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof control;
-      FUZZ_CHECK(::recvmsg(fds[1], &message, 0) > 0);
-      cmsghdr* c = CMSG_FIRSTHDR(&message);
-      FUZZ_CHECK(c && c->cmsg_type == SCM_RIGHTS);
-      int memory;
-      std::memcpy(&memory, CMSG_DATA(c), sizeof memory);
-      lane = Lane::Attach(memory, Lane::Size());
-      ::close(memory);
+      std::vector<int> memory;
+      FUZZ_CHECK(ReceiveWithDescriptors(fds[1], bytes, sizeof bytes, &memory, 1) > 0 && memory.size() == 1);
+      lane = Lane::Attach(memory[0], Lane::Size());
+      ::close(memory[0]);
       FUZZ_CHECK(lane != nullptr);
       lane->Post(laneFrame, laneMark);
       lane->NoteSent(laneCount);

@@ -114,28 +114,7 @@ ssize_t Channel::ReceiveSome(char* buffer, size_t size) {
   // A side that takes no descriptors reads without room for them: the
   // system closes any that were sent.
   if (!m_acceptsLanes) return ::recv(m_fd, buffer, size, 0);
-  iovec part{buffer, size};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxDescriptors)];
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t n = ::recvmsg(m_fd, &message, MSG_CMSG_CLOEXEC);
-  if (n < 0) return n;
-  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (size_t i = 0; i < count; ++i) {
-      int fd;
-      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-      if (m_descriptors.size() < kMaxDescriptors)
-        m_descriptors.push_back(fd);
-      else
-        ::close(fd);
-    }
-  }
-  return n;
+  return ReceiveWithDescriptors(m_fd, buffer, size, &m_descriptors, kMaxDescriptors);
 }
 
 bool Channel::ReadNews() {

@@ -179,6 +179,31 @@ bool ReadableSoon(int fd, int micros, short* seen) {
   }
 }
 
+ssize_t ReceiveWithDescriptors(int fd, char* buffer, size_t size, std::vector<int>* descriptors, size_t maxDescriptors) {
+  iovec part{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+  if (n < 0) return n;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int received;
+      std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
+      if (descriptors->size() < maxDescriptors)
+        descriptors->push_back(received);
+      else
+        ::close(received);
+    }
+  }
+  return n;
+}
+
 int PeerProcessId(int fd) {
   ucred cred;
   socklen_t len = sizeof cred;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace channel {
 
@@ -32,6 +35,11 @@ int ConnectUnix(const std::string& path);
 // Accepts one pending connection; -1 when none is pending. A connection
 // from another user is closed and refused.
 int AcceptPeer(int listenFd);
+// One read of a connected socket, as recv(), taking the descriptors that
+// came with the bytes into *descriptors (close-on-exec); beyond
+// `maxDescriptors` in all they are closed at once.
+ssize_t ReceiveWithDescriptors(int fd, char* buffer, size_t size, std::vector<int>* descriptors, size_t maxDescriptors);
+
 // The connected peer's process id as this process sees it (a sandboxed
 // peer knows only its id in its own namespace); 0 when unknown.
 int PeerProcessId(int fd);

@@ -328,22 +328,13 @@ TEST(Channel, WhatALaneBringsIsNotTrusted) {
 
   // The other side, by hand: it takes the lane's memory as sent.
   char bytes[64];
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-  iovec part{bytes, sizeof bytes};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ASSERT_GT(::recvmsg(fds[1], &message, 0), 0);
-  cmsghdr* c = CMSG_FIRSTHDR(&message);
-  ASSERT_NE(nullptr, c);
-  int memory;
-  std::memcpy(&memory, CMSG_DATA(c), sizeof memory);
+  std::vector<int> memory;
+  ASSERT_GT(channel::ReceiveWithDescriptors(fds[1], bytes, sizeof bytes, &memory, 1), 0);
+  ASSERT_EQ(1u, memory.size());
   // The lane's memory cannot be resized under the shell.
-  EXPECT_NE(0, ::ftruncate(memory, 4096));
-  std::unique_ptr<channel::Lane> lane = channel::Lane::Attach(memory, channel::Lane::Size());
-  ::close(memory);
+  EXPECT_NE(0, ::ftruncate(memory[0], 4096));
+  std::unique_ptr<channel::Lane> lane = channel::Lane::Attach(memory[0], channel::Lane::Size());
+  ::close(memory[0]);
   ASSERT_TRUE(lane);
 
   const std::string ring = channel::EncodeFrame(Frame{channel::FrameKind::kEvent, 0, channel::kRing, {}});
