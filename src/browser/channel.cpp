@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "channel_lane.h"
 #include "channel_protocol.h"
@@ -201,8 +200,11 @@ bool Channel::HandleArrived() {
 bool Channel::Wait() {
   if (m_fd < 0) return false;
   if (LaneUp()) {
-    const bool came = AwaitSoon(kReplyWatchMicros);
-    if (StopWatching() || came) return ReadNews();
+    // AwaitSoon stops watching when nothing came.
+    if (AwaitSoon(kReplyWatchMicros)) {
+      StopWatching();
+      return ReadNews();
+    }
   }
   return ReadSome(true);
 }
@@ -254,22 +256,7 @@ bool Channel::OfferLane() {
   offer.op = kLaneOffer;
   offer.args.push_back(Value::Int(static_cast<int64_t>(Lane::Size())));
   const std::string bytes = EncodeFrame(offer);
-  iovec part{const_cast<char*>(bytes.data()), bytes.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&message);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(c), &memory, sizeof memory);
-  ssize_t n;
-  do {
-    n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = SendWithDescriptor(m_fd, bytes, memory);
   ::close(memory);
   if (n <= 0) return false;  // nothing went: the socket alone serves
   m_sent += static_cast<uint64_t>(n);

@@ -35,6 +35,10 @@ int ConnectUnix(const std::string& path);
 // Accepts one pending connection; -1 when none is pending. A connection
 // from another user is closed and refused.
 int AcceptPeer(int listenFd);
+// One send of bytes on a connected socket with a descriptor attached to
+// them, as send() (without SIGPIPE): the descriptor goes with the first
+// byte sent.
+ssize_t SendWithDescriptor(int fd, const std::string& bytes, int descriptor);
 // One read of a connected socket, as recv(), taking the descriptors that
 // came with the bytes into *descriptors (close-on-exec); beyond
 // `maxDescriptors` in all they are closed at once.

@@ -5,16 +5,14 @@
 #include "framework/system/module_path.h"
 #include "framework/windows/backend.h"
 #include "launch/launcher.h"
-#include "launch/launcher_folder.h"
 #include "launch/login_result.h"
 
 void WarmLoginPath() {
   // Every member of both kinds a page may send: a string and an integer.
   static const char kSample[] = R"({"uid":"0","token":"t","server_id":1,"other":"o","sign":"s"})";
   if (std::optional<LoginFields> fields = ParseLoginPayload(kSample)) {
-    const std::string logged = NarrowText(AuthenticationPart(*fields).str());
+    (void)NarrowText(AuthenticationPart(*fields).str());
     const std::string args = CW2A(LaunchArgumentText(*fields)).str();
-    (void)logged;
     (void)LauncherCommandLine(".", CA2W(args.c_str()));
   }
   const LaunchSettings settings = DefaultLaunchSettings();
