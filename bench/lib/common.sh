@@ -59,5 +59,7 @@ spread() {
     printf "%s: min %s, median %s, max %s (%d runs)\n", label, a[1], a[int((NR+1)/2)], a[NR], NR }'
 }
 
+# "NAME R": a figure that is one median ÷ another.
+named_ratio() { awk -v n="$1" -v o="$2" -v b="$3" 'BEGIN { printf "%s %.2f\n", n, o / b }'; }
 # The closing line of the benchmarks against a baseline: "ratio R", ours ÷ it.
-ratio() { awk -v o="$1" -v b="$2" 'BEGIN { printf "ratio %.2f\n", o / b }'; }
+ratio() { named_ratio ratio "$1" "$2"; }
