@@ -60,8 +60,9 @@ class GtkBackend : public Backend {
   // The window manager put a top-level on the screen: its owned windows
   // that wait for it show.
   void TopLevelMapped(GtkTopLevel* owner);
-  // A press ended (a drag may have): a moment later the windows take the
-  // places the X server has for them (gtk_windows.cpp).
+  // A press ended (a drag may have), or the window manager moved a window
+  // by itself: a moment later the windows take the places the X server has
+  // for them (gtk_windows.cpp).
   void VerifyPlacesSoon();
   // The window manager's stacking list changed (gtk_stacking.cpp).
   void WindowManagerRestacked();

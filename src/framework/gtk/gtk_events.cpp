@@ -129,6 +129,10 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   // The window is there already: the model's move must not be sent back.
   applied = RECT{at.x, at.y, at.x + (applied.right - applied.left), at.y + (applied.bottom - applied.top)};
   InputWindowMoved(top->hwnd, at.x, at.y);
+  // Such a report may also be a passing one: while i3 reparents a window it
+  // reports places the window never settles at. Once the manager is done,
+  // the places the X server has are the windows' own.
+  top->backend->VerifyPlacesSoon();
   return FALSE;
 }
 

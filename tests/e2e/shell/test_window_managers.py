@@ -79,6 +79,11 @@ class WindowManagerRun:
         seen = {}
 
         def shown():
+            if step == "start":
+                # The window manager may still be placing the windows: i3
+                # reports places it does not keep while it reparents them,
+                # and the shell takes the final ones a moment later.
+                self.origin = self.shell.origin = self.display.geometry(self.window)[:2]
             shot = self.display.screenshot(path)
             seen["corner"] = self.display.pixel(*self.at(PAGE_CORNER), shot=shot)
             seen["button"] = self.display.pixel(*self.at(LOGIN_BUTTON), shot=shot)
