@@ -19,8 +19,6 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kReadBound = 8 * 1024 * 1024;
 constexpr int kReplyWatchMicros = 200;
-// Descriptors a read may bring; more are closed at once.
-constexpr size_t kMaxDescriptors = 4;
 
 const std::string& RingFrame() {
   static const std::string ring = [] {
@@ -113,7 +111,7 @@ ssize_t Channel::ReceiveSome(char* buffer, size_t size) {
   // A side that takes no descriptors reads without room for them: the
   // system closes any that were sent.
   if (!m_acceptsLanes) return ::recv(m_fd, buffer, size, 0);
-  return ReceiveWithDescriptors(m_fd, buffer, size, &m_descriptors, kMaxDescriptors);
+  return ReceiveWithDescriptors(m_fd, buffer, size, &m_descriptors, kDescriptorsPerRead);
 }
 
 bool Channel::ReadNews() {

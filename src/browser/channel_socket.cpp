@@ -201,7 +201,7 @@ ssize_t SendWithDescriptor(int fd, const std::string& bytes, int descriptor) {
 
 ssize_t ReceiveWithDescriptors(int fd, char* buffer, size_t size, std::vector<int>* descriptors, size_t maxDescriptors) {
   iovec part{buffer, size};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptorsPerRead)];
   msghdr message{};
   message.msg_iov = &part;
   message.msg_iovlen = 1;

@@ -39,6 +39,9 @@ int AcceptPeer(int listenFd);
 // them, as send() (without SIGPIPE): the descriptor goes with the first
 // byte sent.
 ssize_t SendWithDescriptor(int fd, const std::string& bytes, int descriptor);
+// Descriptors one read has room for; the system closes any more that came
+// with the bytes.
+constexpr size_t kDescriptorsPerRead = 4;
 // One read of a connected socket, as recv(), taking the descriptors that
 // came with the bytes into *descriptors (close-on-exec); beyond
 // `maxDescriptors` in all they are closed at once.

@@ -37,7 +37,7 @@ void PrepareWebKitEnvironment() {
     SetShellOwnVariable("GDK_GL", "disable");
     // To learn which render node to hand its web processes, WebKit would
     // set up EGL in this process: it loads the software GL driver and its
-    // compiler (about 70 ms and 40 MiB here) only to find none. Naming a
+    // compiler (about 70 ms and 50 MiB here) only to find none. Naming a
     // file that is no render node tells it so at once; the web process
     // then draws without a device, as it would have.
     SetShellOwnVariable("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null");
