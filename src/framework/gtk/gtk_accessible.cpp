@@ -1,8 +1,10 @@
-// The gtk backend's ATK objects. Each top-level is a GtkWindow subclass
-// whose accessible, besides what GTK puts there (the browser's view),
-// lists an object for each control of the window model: push buttons with
-// a "click" action, texts, and progress bars with their value. They read
-// the model whenever asked, and announce what changed when told.
+// The gtk backend's ATK objects. Each native window is a GtkWindow
+// subclass whose accessible, besides what GTK puts there (the browser's
+// view), lists an object for each control of the group's host: push
+// buttons with a "click" action, texts, and progress bars with their
+// value; and one for each other window of its group (the panel, the
+// confirmation), with that window's role and controls. They read the model
+// whenever asked, and announce what changed when told.
 #include "framework/gtk/gtk_accessible.h"
 
 #include <gtk/gtk-a11y.h>
@@ -16,6 +18,7 @@
 #include "framework/gtk/gtk_toplevel.h"
 #include "framework/windows/accessible.h"
 #include "framework/windows/window.h"
+#include "framework/windows/window_group.h"
 #include "framework/windows/window_query.h"
 
 namespace {
@@ -88,14 +91,36 @@ static void quorin_progress_value_init(AtkValueIface* iface);
 G_DEFINE_TYPE_WITH_CODE(QuorinProgress, quorin_progress, quorin_control_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, quorin_progress_value_init))
 
+// A window of a group drawn in its host's native window: a control that
+// holds the window's own controls.
+struct ControlList {
+  std::vector<AtkObject*> objects;  // owned references
+  bool listed = false;              // objects has been filled
+};
+struct QuorinPane {
+  QuorinControl parent;
+  ControlList* list;
+};
+struct QuorinPaneClass {
+  QuorinControlClass parent_class;
+};
+G_DEFINE_TYPE(QuorinPane, quorin_pane, quorin_control_get_type())
+
 namespace {
 
 QuorinControl* AsControl(gpointer object) {
   return G_TYPE_CHECK_INSTANCE_CAST(object, quorin_control_get_type(), QuorinControl);
 }
 
+QuorinPane* AsPane(gpointer object) {
+  return G_TYPE_CHECK_INSTANCE_TYPE(object, quorin_pane_get_type())
+             ? G_TYPE_CHECK_INSTANCE_CAST(object, quorin_pane_get_type(), QuorinPane)
+             : nullptr;
+}
+
 bool ControlShowing(const QuorinControl* c) {
-  return IsWindow(c->hwnd) && IsWindowVisible(c->hwnd) && TopLevelShown(c->topLevel);
+  return IsWindow(c->hwnd) && IsWindowVisible(c->hwnd) && TopLevelShown(TopLevelOf(c->hwnd)) &&
+         TopLevelShown(c->topLevel);
 }
 
 // Percent done, as progress bars are read; 0 while the total is unknown.
@@ -103,7 +128,8 @@ double Percent(double fraction) { return fraction < 0 ? 0 : std::min(1.0, fracti
 
 AtkObject* NewControl(HWND hwnd, HWND topLevel, AtkObject* parent) {
   AccessibleInfo info = DescribeAccessible(hwnd);
-  GType type = info.role == AccessibleRole::PushButton    ? quorin_button_get_type()
+  GType type = TopLevelOf(hwnd) == hwnd                    ? quorin_pane_get_type()
+               : info.role == AccessibleRole::PushButton    ? quorin_button_get_type()
                : info.role == AccessibleRole::ProgressBar ? quorin_progress_get_type()
                                                           : quorin_control_get_type();
   auto* object = ATK_OBJECT(g_object_new(type, nullptr));
@@ -120,6 +146,8 @@ AtkObject* NewControl(HWND hwnd, HWND topLevel, AtkObject* parent) {
   SetTexts(object, info);
   return object;
 }
+
+void ListControls(AtkObject* self, HWND hwnd, HWND topLevel, ControlList* list, gint base, bool announce);
 
 // Announces what changed of the control since it was last looked at.
 void UpdateControl(AtkObject* object) {
@@ -143,10 +171,26 @@ void UpdateControl(AtkObject* object) {
     *c->valueText = valueText;
     g_object_notify(G_OBJECT(object), "accessible-value");
   }
+  if (QuorinPane* pane = AsPane(object)) {
+    if (!pane->list->listed || !IsWindow(c->hwnd)) return;
+    ListControls(object, c->hwnd, c->topLevel, pane->list, 0, true);
+    for (AtkObject* o : pane->list->objects) UpdateControl(o);
+  }
+}
+
+void ForgetControl(AtkObject* object);
+
+void ForgetList(ControlList* list) {
+  for (AtkObject* o : list->objects) {
+    ForgetControl(o);
+    g_object_unref(o);
+  }
+  list->objects.clear();
 }
 
 void ForgetControl(AtkObject* object) {
   AsControl(object)->hwnd = nullptr;
+  if (QuorinPane* pane = AsPane(object)) ForgetList(pane->list);
   atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
 }
 
@@ -273,6 +317,40 @@ static void quorin_progress_value_init(AtkValueIface* iface) {
   iface->get_range = quorin_progress_get_range;
 }
 
+static void quorin_pane_init(QuorinPane* pane) { pane->list = new ControlList; }
+
+static void quorin_pane_finalize(GObject* object) {
+  QuorinPane* pane = AsPane(object);
+  ForgetList(pane->list);
+  delete pane->list;
+  G_OBJECT_CLASS(quorin_pane_parent_class)->finalize(object);
+}
+
+static void ListPaneOnce(AtkObject* object) {
+  QuorinPane* pane = AsPane(object);
+  QuorinControl* c = AsControl(object);
+  if (!pane->list->listed && IsWindow(c->hwnd)) ListControls(object, c->hwnd, c->topLevel, pane->list, 0, false);
+}
+
+static gint quorin_pane_get_n_children(AtkObject* object) {
+  ListPaneOnce(object);
+  return static_cast<gint>(AsPane(object)->list->objects.size());
+}
+
+static AtkObject* quorin_pane_ref_child(AtkObject* object, gint i) {
+  ListPaneOnce(object);
+  const std::vector<AtkObject*>& objects = AsPane(object)->list->objects;
+  if (i < 0 || static_cast<size_t>(i) >= objects.size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(objects[static_cast<size_t>(i)]));
+}
+
+static void quorin_pane_class_init(QuorinPaneClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = quorin_pane_finalize;
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_n_children = quorin_pane_get_n_children;
+  atk->ref_child = quorin_pane_ref_child;
+}
+
 // ---------------------------------------------------------------------------
 // The window and its accessible.
 
@@ -289,8 +367,7 @@ G_DEFINE_TYPE(QuorinWindow, quorin_window, GTK_TYPE_WINDOW)
 struct QuorinWindowAccessible {
   GtkWindowAccessible parent;
   HWND hwnd;
-  std::vector<AtkObject*>* controls;  // owned references
-  gboolean listed;                    // controls has been filled
+  ControlList* controls;
 };
 struct QuorinWindowAccessibleClass {
   GtkWindowAccessibleClass parent_class;
@@ -311,22 +388,36 @@ gint GtkChildCount(AtkObject* object) {
   return ATK_OBJECT_CLASS(quorin_window_accessible_parent_class)->get_n_children(object);
 }
 
-// Brings the list of controls in line with the model's windows: controls
-// that went (or changed role) leave, new ones join, the rest announce what
-// changed; announce is false for the first listing, which nobody has seen.
-void ListControls(QuorinWindowAccessible* wa, bool announce) {
-  AtkObject* self = ATK_OBJECT(wa);
-  std::vector<AtkObject*>& old = *wa->controls;
-  std::vector<HWND> now = IsWindow(wa->hwnd) ? AccessibleChildren(wa->hwnd) : std::vector<HWND>{};
+}  // namespace
+
+namespace {
+
+// What a window lists: its controls and, for a group's host, the other
+// windows of its group.
+std::vector<HWND> AccessibleItems(HWND hwnd, HWND topLevel) {
+  if (!IsWindow(hwnd)) return {};
+  std::vector<HWND> items = AccessibleChildren(hwnd);
+  if (hwnd == topLevel)
+    for (HWND member : GroupOf(hwnd))
+      if (member != hwnd) items.push_back(member);
+  return items;
+}
+
+// Brings the list in line with the model's windows: objects that went (or
+// changed role) leave, new ones join, the rest stay; announce is false for
+// the first listing, which nobody has seen. base is the number of the
+// parent's children before the list's.
+void ListControls(AtkObject* self, HWND hwnd, HWND topLevel, ControlList* list, gint base, bool announce) {
+  std::vector<AtkObject*>& old = list->objects;
+  std::vector<HWND> now = AccessibleItems(hwnd, topLevel);
   std::vector<AtkObject*> kept;
-  for (HWND hwnd : now) {
-    auto it = std::find_if(old.begin(), old.end(), [hwnd](AtkObject* o) {
+  for (HWND item : now) {
+    auto it = std::find_if(old.begin(), old.end(), [item](AtkObject* o) {
       QuorinControl* c = AsControl(o);
-      return c->hwnd == hwnd && c->role == DescribeAccessible(hwnd).role;
+      return c->hwnd == item && c->role == DescribeAccessible(item).role;
     });
     kept.push_back(it == old.end() ? nullptr : *it);
   }
-  const gint base = GtkChildCount(self);
   for (size_t i = old.size(); i-- > 0;) {
     AtkObject* o = old[i];
     if (std::find(kept.begin(), kept.end(), o) != kept.end()) continue;
@@ -338,11 +429,11 @@ void ListControls(QuorinWindowAccessible* wa, bool announce) {
   std::vector<size_t> added;
   for (size_t i = 0; i < now.size(); ++i) {
     if (kept[i]) continue;
-    kept[i] = NewControl(now[i], wa->hwnd, self);
+    kept[i] = NewControl(now[i], topLevel, self);
     added.push_back(i);
   }
   old = kept;
-  wa->listed = TRUE;
+  list->listed = true;
   // Announced once the list is final, each at its index there.
   if (announce)
     for (size_t i : added) g_signal_emit_by_name(self, "children-changed::add", base + static_cast<gint>(i), kept[i]);
@@ -358,9 +449,7 @@ void UpdateWindow(QuorinWindowAccessible* wa) {
 
 }  // namespace
 
-static void quorin_window_accessible_init(QuorinWindowAccessible* wa) {
-  wa->controls = new std::vector<AtkObject*>;
-}
+static void quorin_window_accessible_init(QuorinWindowAccessible* wa) { wa->controls = new ControlList; }
 
 static void quorin_window_accessible_initialize(AtkObject* object, gpointer data) {
   ATK_OBJECT_CLASS(quorin_window_accessible_parent_class)->initialize(object, data);
@@ -373,28 +462,25 @@ static void quorin_window_accessible_initialize(AtkObject* object, gpointer data
 
 static void quorin_window_accessible_finalize(GObject* object) {
   QuorinWindowAccessible* wa = AsWindowAccessible(object);
-  for (AtkObject* o : *wa->controls) {
-    ForgetControl(o);
-    g_object_unref(o);
-  }
+  ForgetList(wa->controls);
   delete wa->controls;
   G_OBJECT_CLASS(quorin_window_accessible_parent_class)->finalize(object);
 }
 
 static gint quorin_window_accessible_get_n_children(AtkObject* object) {
   QuorinWindowAccessible* wa = AsWindowAccessible(object);
-  if (!wa->listed) ListControls(wa, false);
-  return GtkChildCount(object) + static_cast<gint>(wa->controls->size());
+  if (!wa->controls->listed) ListControls(object, wa->hwnd, wa->hwnd, wa->controls, GtkChildCount(object), false);
+  return GtkChildCount(object) + static_cast<gint>(wa->controls->objects.size());
 }
 
 static AtkObject* quorin_window_accessible_ref_child(AtkObject* object, gint i) {
   QuorinWindowAccessible* wa = AsWindowAccessible(object);
-  if (!wa->listed) ListControls(wa, false);
   const gint base = GtkChildCount(object);
+  if (!wa->controls->listed) ListControls(object, wa->hwnd, wa->hwnd, wa->controls, base, false);
   if (i < base) return ATK_OBJECT_CLASS(quorin_window_accessible_parent_class)->ref_child(object, i);
   const size_t index = static_cast<size_t>(i - base);
-  if (index >= wa->controls->size()) return nullptr;
-  return ATK_OBJECT(g_object_ref((*wa->controls)[index]));
+  if (index >= wa->controls->objects.size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(wa->controls->objects[index]));
 }
 
 static void quorin_window_accessible_class_init(QuorinWindowAccessibleClass* klass) {
@@ -422,11 +508,11 @@ void AccessibleTopLevelChanged(GtkWidget* window) {
   if (!accessible) return;
   QuorinWindowAccessible* wa = AsWindowAccessible(accessible);
   UpdateWindow(wa);
-  if (!wa->listed) return;
-  ListControls(wa, true);
-  for (AtkObject* o : *wa->controls) UpdateControl(o);
+  if (!wa->controls->listed) return;
+  ListControls(accessible, wa->hwnd, wa->hwnd, wa->controls, GtkChildCount(accessible), true);
+  for (AtkObject* o : wa->controls->objects) UpdateControl(o);
 }
 
 void GtkBackend::AccessibleChanged(HWND hwnd) {
-  if (GtkTopLevel* top = FindForOwner(hwnd)) AccessibleTopLevelChanged(top->window);
+  if (GtkTopLevel* top = HostFor(hwnd)) AccessibleTopLevelChanged(top->window);
 }

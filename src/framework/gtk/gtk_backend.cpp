@@ -1,6 +1,7 @@
-// The gtk backend's process side: start-up on X11, the wait for events, the
-// clock, the screen and message boxes. Window handling is in
-// gtk_windows.cpp, event handling in gtk_events.cpp.
+// The gtk backend's process side: start-up on Wayland or X11, the wait for
+// events, the clock, the screen and message boxes. Native windows are in
+// gtk_windows.cpp, their pictures in gtk_compose.cpp, event handling in
+// gtk_events.cpp.
 #include "framework/gtk/gtk_backend.h"
 
 #include <gdk/gdkx.h>
@@ -51,28 +52,23 @@ GtkBackend::GtkBackend() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, 0, 0) : nullptr;
   m_scale = monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
-  WatchStacking(true);
 }
 
 GtkBackend::~GtkBackend() {
   if (m_afterFirstFrameSource) g_source_remove(m_afterFirstFrameSource);
-  if (m_verifyPlacesSource) g_source_remove(m_verifyPlacesSource);
+  if (m_reconcileSource) g_source_remove(m_reconcileSource);
   if (GdkScreen* screen = gdk_screen_get_default()) g_signal_handlers_disconnect_by_data(screen, this);
-  WatchStacking(false);
-  for (auto& entry : m_windows) {
-    GtkTopLevel* top = entry.second.get();
-    g_signal_handlers_disconnect_by_data(top->window, top);
-    gtk_widget_destroy(top->window);
-  }
+  std::vector<HWND> hosts;
+  for (auto& entry : m_windows) hosts.push_back(entry.first);
+  for (HWND hwnd : hosts) DropNative(hwnd);
 }
 
 GtkBackend* GtkBackend::Install(const char* programName, void (*alongsideTheme)()) {
   if (programName) g_set_prgname(programName);
-  // Two windows that keep each other in place need absolute positions,
-  // which only X11 gives (through XWayland under a Wayland session).
-  gdk_set_allowed_backends("x11");
+  // Natively on Wayland where the session has it, X11 otherwise and when
+  // the Wayland connection fails; GDK_BACKEND=x11 chooses X11 among these.
+  gdk_set_allowed_backends("wayland,x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return nullptr;
   // GTK's start-up capitalises the class; windows read it when realised.
   if (programName) gdk_set_program_class(programName);
   auto backend = std::make_unique<GtkBackend>();
@@ -115,7 +111,8 @@ SIZE GtkBackend::ScreenSize() {
 
 int GtkBackend::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
   if (QuitPending()) return IDOK;
-  GtkTopLevel* parent = FindForOwner(owner);
+  Reconcile();
+  GtkTopLevel* parent = owner ? HostFor(owner) : nullptr;
   const bool okCancel = (type & 0xF) == MB_OKCANCEL;
   GtkWidget* dialog = gtk_message_dialog_new(parent ? GTK_WINDOW(parent->window) : nullptr, GTK_DIALOG_MODAL,
                                              (type & MB_ICONERROR) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
@@ -141,15 +138,6 @@ GtkTopLevel* GtkBackend::Find(HWND hwnd) const {
   return it == m_windows.end() ? nullptr : it->second.get();
 }
 
-GtkTopLevel* GtkBackend::FindForOwner(HWND hwnd) const {
-  // A child's top-level is reached through its parents.
-  for (int depth = 0; hwnd && depth < 64; ++depth) {
-    if (GtkTopLevel* top = Find(hwnd)) return top;
-    hwnd = GetParent(hwnd);
-  }
-  return nullptr;
-}
-
 namespace {
 
 const char* WindowManagerName() {
@@ -159,7 +147,10 @@ const char* WindowManagerName() {
 
 }  // namespace
 
+bool OnX11() { return GDK_IS_X11_DISPLAY(gdk_display_get_default()); }
+
 bool WindowManagerRunning() {
+  if (!OnX11()) return true;
   const char* name = WindowManagerName();
   return name && g_strcmp0(name, "unknown") != 0;
 }
@@ -169,5 +160,6 @@ bool WindowManagerIs(const char* name) { return g_strcmp0(WindowManagerName(), n
 // Window managers minimise; without one a minimised window is unmapped
 // until restored. i3 refuses to (it answers with the normal state), and
 // sway, through the window manager of wlroots, keeps a window it marks
-// minimised on the screen.
-bool GtkBackend::Minimises() { return !WindowManagerIs(kI3) && !WindowManagerIs(kWlrootsWm); }
+// minimised on the screen. A Wayland compositor is asked, but never says
+// whether it did.
+bool GtkBackend::Minimises() { return OnX11() && !WindowManagerIs(kI3) && !WindowManagerIs(kWlrootsWm); }

@@ -1,7 +1,9 @@
-// The desktop backend: each top-level window of the window model is a GTK
-// window on X11 that shows the window's presented surface, shaped by its
-// alpha, and feeds pointer, key and window-manager events back into the
-// model. This header names no toolkit type, so program code may include it.
+// The desktop backend: each top-level window of the window model, with the
+// windows it owns that lie within its bounds, is one undecorated GTK
+// window (on Wayland, or on X11) that shows their presented surfaces
+// composed, shaped by their alpha, and feeds pointer, key and
+// window-manager events back into the model. This header names no toolkit
+// type, so program code may include it.
 #pragma once
 
 #include <functional>
@@ -12,18 +14,22 @@
 #include "framework/windows/backend.h"
 
 struct GtkTopLevel;
+struct PaneContent;
+typedef struct _cairo cairo_t;
 
 class GtkBackend : public Backend {
  public:
   GtkBackend();
   ~GtkBackend() override;
-  // Starts GTK on X11 at the desktop's scale and makes a new gtk backend
-  // current: the windows' coordinates are logical pixels, and each is
-  // DeviceScale() device pixels each way.
+  // Starts GTK at the desktop's scale and makes a new gtk backend current:
+  // natively on Wayland where the session has it (WAYLAND_DISPLAY), else
+  // on X11, which is also the fallback when the Wayland connection fails;
+  // GDK_BACKEND=x11 forces X11. The windows' coordinates are logical
+  // pixels, and each is DeviceScale() device pixels each way.
   // Answers null, installing nothing, when no display can be opened.
   // programName, when given, names the program to the desktop: the
-  // windows' WM_CLASS (both parts), which task bars match against the
-  // desktop entry's StartupWMClass.
+  // windows' WM_CLASS (both parts) and Wayland application id, which task
+  // bars match against the desktop entry.
   // alongsideTheme, when given, runs once the backend is current and before
   // the theme loads (tens of milliseconds on the main thread): the place to
   // start work for other threads, such as loading fonts and decoding
@@ -47,56 +53,47 @@ class GtkBackend : public Backend {
   void StackingChanged() override;
   void ActivateTopLevel(HWND hwnd) override;
   bool Minimises() override;
+  void AskToMinimise(HWND hwnd) override;
+  bool BeginMove(HWND hwnd) override;
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
   void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();
-  // Sets a window's input and bounding shapes from its picture.
-  void ApplyShapes(GtkTopLevel* top);
-  // A top-level drew a frame (its draw handler calls this).
+  // The native window's group, native children, shapes and pixels follow
+  // the model (gtk_compose.cpp).
+  void Compose(GtkTopLevel* top);
+  // Draws the group's windows from first to last (gtk_compose.cpp).
+  void PaintGroup(GtkTopLevel* top, cairo_t* cr, size_t first, size_t last);
+  // A native window drew a frame (its draw handler calls this).
   void TopLevelDrawn(GtkTopLevel* top);
-  // The window manager put a top-level on the screen: its owned windows
-  // that wait for it show.
-  void TopLevelMapped(GtkTopLevel* owner);
-  // A press ended (a drag may have), or the window manager moved a window
-  // by itself: a moment later the windows take the places the X server has
-  // for them (gtk_windows.cpp).
-  void VerifyPlacesSoon();
-  // The window manager's stacking list changed (gtk_stacking.cpp).
-  void WindowManagerRestacked();
-  // The window got the keyboard (gtk_focus.cpp).
-  void TopLevelFocused(HWND hwnd);
+  // The native window that shows hwnd (a top-level, or a window in one).
+  GtkTopLevel* HostFor(HWND hwnd);
+  // Brings the native windows in line with the model now rather than at
+  // the next idle turn.
+  void Reconcile();
 
  private:
   GtkTopLevel* Find(HWND hwnd) const;
-  // The nearest window with a toolkit window, walking up from hwnd.
-  GtkTopLevel* FindForOwner(HWND hwnd) const;
-  void ApplyStacking();
+  void SyncNative(HWND hwnd);
+  void DropNative(HWND hwnd);
+  void ScheduleReconcile();
+  static int RunReconcile(void* self);
+  unsigned m_reconcileSource = 0;
   void ApplyCursor(GtkTopLevel* top, uintptr_t cursorId);
   void ScheduleAfterFirstFrame();
   static int RunAfterFirstFrame(void* self);
-  static int VerifyPlaces(void* self);
-  unsigned m_verifyPlacesSource = 0;
 
-  std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;
-  std::vector<HWND> m_appliedStacking;
+  std::map<HWND, std::unique_ptr<GtkTopLevel>> m_windows;  // by host
+  std::map<HWND, std::unique_ptr<PaneContent>> m_content;  // every top-level's
   int m_scale = 1;
   // AfterFirstFrame: the tasks waiting, and whether the first frame is out.
   std::vector<std::function<void()>> m_afterFirstFrame;
   bool m_firstFrameShown = false;
   unsigned m_afterFirstFrameSource = 0;
-  void WatchStacking(bool watch);
-  // Before the window leaves the screen: the keyboard goes back to the
-  // window that had it before, if this one has it.
-  void ReturnFocusFrom(GtkTopLevel* top);
 
-  std::vector<unsigned long> m_restackedFor;  // the manager's list last answered with restacks
-  std::vector<HWND> m_focusOrder;  // windows that had the keyboard, most recent last
-  struct FocusReturn {
-    HWND window = nullptr;  // where the keyboard was sent back to
-    uint32_t userTime = 0;  // the user's last press then
-    int retries = 0;
-  } m_focusReturn;
+ public:
+  const PaneContent* ContentOf(HWND hwnd) const;
+  int Scale() const { return m_scale; }
 };

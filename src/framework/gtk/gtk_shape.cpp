@@ -234,3 +234,14 @@ cairo_region_t* DeviceRegionOf(const cairo_region_t* logical, int scale) {
     *r = cairo_rectangle_int_t{r->x * scale, r->y * scale, r->width * scale, r->height * scale};
   });
 }
+
+cairo_region_t* ScaledRegionCovering(const cairo_region_t* region, double fit) {
+  if (!region) return cairo_region_create();
+  if (fit == 1) return cairo_region_copy(region);
+  return MapRectangles(region, [fit](cairo_rectangle_int_t* r) {
+    const int x0 = static_cast<int>(std::floor(r->x * fit)), y0 = static_cast<int>(std::floor(r->y * fit));
+    const int x1 = static_cast<int>(std::ceil((r->x + r->width) * fit));
+    const int y1 = static_cast<int>(std::ceil((r->y + r->height) * fit));
+    *r = cairo_rectangle_int_t{x0, y0, x1 - x0, y1 - y0};
+  });
+}

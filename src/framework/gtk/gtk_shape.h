@@ -49,3 +49,6 @@ void PaintUnblended(cairo_t* cr, cairo_surface_t* surface);
 // pointer may reach), and the device pixels of a logical region.
 cairo_region_t* LogicalRegionCovering(const cairo_region_t* device, int scale);
 cairo_region_t* DeviceRegionOf(const cairo_region_t* logical, int scale);
+// The pixels of a window shown at `fit` times its size that any pixel of
+// `region` touches.
+cairo_region_t* ScaledRegionCovering(const cairo_region_t* region, double fit);

@@ -1,5 +1,5 @@
-// What the gtk backend keeps for one top-level window. Internal to the
-// gtk_*.cpp files of the backend.
+// What the gtk backend keeps for one native window and for the pictures it
+// composes. Internal to the gtk_*.cpp files of the backend.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,63 +11,77 @@
 
 class GtkBackend;
 
-struct GtkTopLevel {
-  GtkTopLevel() = default;
-  GtkTopLevel(const GtkTopLevel&) = delete;
-  GtkTopLevel& operator=(const GtkTopLevel&) = delete;
-  ~GtkTopLevel() { ForgetContent(); }
-  // Drops what was derived from the presented surface.
-  void ForgetContent() {
-    if (visibleRegion) cairo_region_destroy(visibleRegion);
-    if (solidRegion) cairo_region_destroy(solidRegion);
-    visibleRegion = solidRegion = nullptr;
+// The regions of one top-level's presented surface, in its device pixels.
+struct PaneContent {
+  PaneContent() = default;
+  PaneContent(const PaneContent&) = delete;
+  PaneContent& operator=(const PaneContent&) = delete;
+  ~PaneContent() { Forget(); }
+  void Forget() {
+    if (visible) cairo_region_destroy(visible);
+    if (solid) cairo_region_destroy(solid);
+    visible = solid = nullptr;
   }
+  // The pixels with alpha above 0, and those opaque enough to be the
+  // window's where no compositing manager blends it.
+  cairo_region_t* visible = nullptr;
+  cairo_region_t* solid = nullptr;
+  // Whether any of its pixels is translucent; until it is known, it may be.
+  bool translucent = true;
+};
 
-  HWND hwnd = nullptr;
+// One native window: a top-level of the model and the windows of its group
+// (window_group.h), composed into it.
+struct GtkTopLevel {
+  HWND hwnd = nullptr;  // the group's host
   GtkBackend* backend = nullptr;
   GtkWidget* window = nullptr;  // the GtkWindow
-  GtkWidget* fixed = nullptr;   // holds the native child widgets
+  GtkWidget* fixed = nullptr;   // holds the native child widgets, then `upper`
+  // Draws the group's windows that are stacked over a native child (the
+  // confirmation over the page); it has a window of its own above the
+  // children's, over those windows' bounds only, shown while there are any.
+  GtkWidget* upper = nullptr;
 
-  // What was last applied, so that unchanged state costs no X request.
+  // The group as last composed, bottom first, and how many of it are drawn
+  // by the window itself (the rest by `upper`).
+  std::vector<HWND> group;
+  size_t lowerCount = 0;
+  RECT upperRect{};  // in the native window's pixels
+
+  // Native pixels per logical pixel of the model: below 1 where the
+  // picture does not fit on the monitor and is shown scaled down whole.
+  double fit = 1;
+
+  // What was last applied, so that unchanged state costs no request.
   bool placed = false;
-  RECT rect{};
+  RECT rect{};  // the host's rectangle in the model
+  int nativeWidth = 0, nativeHeight = 0;
   std::string title;
   bool titleSet = false;
   HICON icon = nullptr;
   GtkWindow* transientFor = nullptr;
   int taskbarEntry = -1;  // -1 unknown, 0 none, 1 has one
   bool iconifyRequested = false;
-  bool onScreen = false;  // mapped by the X server (after the window manager placed it)
   uintptr_t cursorId = 0;
   bool drawn = false;  // has drawn a frame
-  // The last places asked of the X server or the window manager, oldest
-  // first: a configure event at one of them answers this program's own
-  // move; one elsewhere is the window manager's.
-  std::vector<POINT> recentMoves;
-
-  // The picture's pixels with alpha above 0, and those opaque enough to
-  // be the window's where no compositing manager blends it.
-  cairo_region_t* visibleRegion = nullptr;
-  cairo_region_t* solidRegion = nullptr;
-  // Whether any of its pixels is translucent; until it is known, it may be.
-  bool translucent = true;
 };
 
-// Whether a window manager runs on the default screen (it does the
-// iconifying; without one an iconic window is simply unmapped).
+// Whether the display is an X11 one (else Wayland).
+bool OnX11();
+// Whether a window manager runs on the default X screen (it does the
+// iconifying; without one an iconic window is simply unmapped). A Wayland
+// compositor does both, and counts as one.
 bool WindowManagerRunning();
-// Whether the window manager running calls itself name (_NET_WM_NAME):
-// for the few whose ways the backend follows (i3 keeps no minimised
-// windows and stacks floating ones only as it focuses them).
+// Whether the X window manager running calls itself name (_NET_WM_NAME):
+// i3, and sway's for Xwayland, keep no minimised windows.
 bool WindowManagerIs(const char* name);
-// Their names, as they give them.
 constexpr const char* kI3 = "i3";
-constexpr const char* kKWin = "KWin";
 constexpr const char* kWlrootsWm = "wlroots wm";  // sway's, for Xwayland
 
-// Asks for the window at (x, y) and remembers the request.
-void RequestMove(GtkTopLevel* top, int x, int y);
+// Takes the native widgets out of the window, but those in keep; they
+// belong to whoever attached them.
+void ReleaseNativeWidgets(GtkTopLevel* top, const std::vector<GtkWidget*>* keep);
 
-// Connects the pointer, key, state, configure, focus and close handlers of
-// a new window.
+// Connects the pointer, key, state, configure and close handlers of a new
+// native window.
 void ConnectTopLevelEvents(GtkTopLevel* top);

@@ -50,10 +50,19 @@ class Backend {
   virtual void StackingChanged() {}
   // The user should see this top-level now: on top, with the keyboard.
   virtual void ActivateTopLevel(HWND) {}
-  // Whether a minimised window leaves the screen. A desktop that keeps no
-  // minimised windows (a tiling window manager) answers false, and a
-  // window asked to minimise there stays as it is.
+  // Whether a minimised window leaves the screen, as far as the program
+  // can tell. A desktop that keeps no minimised windows (a tiling window
+  // manager), or one that never says whether it minimised a window (a
+  // Wayland compositor), answers false, and a window asked to minimise
+  // there stays as it is in the model; the desktop is still asked
+  // (AskToMinimise).
   virtual bool Minimises() { return true; }
+  virtual void AskToMinimise(HWND) {}
+  // A press on a top-level's caption: the window system moves the window
+  // itself while the button is down (the window manager's or compositor's
+  // interactive move) and answers true, or answers false for the
+  // framework to move it.
+  virtual bool BeginMove(HWND) { return false; }
   // Pointer shape for the window under the pointer (a system cursor id).
   virtual void SetCursorShape(HWND, uintptr_t /*cursorId*/) {}
   // What assistive technologies are told of the window changed: a child

@@ -215,21 +215,22 @@ void ForgetWindowInInput(HWND hWnd) {
   }
 }
 
+bool TakesPointerAt(HWND top, int x, int y) {
+  RECT r;
+  GetWindowRect(top, &r);
+  POINT p{x, y};
+  if (!PtInRect(&r, p)) return false;
+  for (const NativeChild& child : NativeChildrenOf(top))
+    if (child.shown && x - r.left >= child.rect.left && x - r.left < child.rect.right && y - r.top >= child.rect.top &&
+        y - r.top < child.rect.bottom)
+      return true;
+  return (PresentedPixel(top, x - r.left, y - r.top) >> 24) != 0;
+}
+
 HWND TopLevelAtPoint(int x, int y) {
   auto stack = TopLevelWindowsBottomUp();
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    HWND top = *it;
-    if (!TopLevelShown(top)) continue;
-    RECT r;
-    GetWindowRect(top, &r);
-    POINT p{x, y};
-    if (!PtInRect(&r, p)) continue;
-    for (const NativeChild& child : NativeChildrenOf(top))
-      if (child.shown && x - r.left >= child.rect.left && x - r.left < child.rect.right && y - r.top >= child.rect.top &&
-          y - r.top < child.rect.bottom)
-        return top;
-    if ((PresentedPixel(top, x - r.left, y - r.top) >> 24) != 0) return top;
-  }
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (TopLevelShown(*it) && TakesPointerAt(*it, x, y)) return *it;
   return nullptr;
 }
 
@@ -298,8 +299,10 @@ void InputButton(HWND topLevel, int x, int y, bool press) {
   if (!target) return;
   if (press) g_lastActive = top;
   if (press && hit == HTCAPTION) {
-    // The framework's own move: the top-level follows the pointer until
-    // the button is released.
+    // The window system's own move where it has one (the window manager's
+    // or the compositor's: the only way on Wayland), else the framework's:
+    // the top-level follows the pointer until the button is released.
+    if (backend->BeginMove(top)) return;
     RECT r;
     GetWindowRect(top, &r);
     g_move.window = top;
@@ -365,19 +368,4 @@ void InputWindowMoved(HWND topLevel, int x, int y) {
   // window that keeps another one with it learns from that which leads.
   SendMessageW(topLevel, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   SetWindowPos(topLevel, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void InputStackingChanged(const std::vector<HWND>& bottomUp) {
-  std::vector<HWND>& stack = TopLevelStack();
-  std::vector<size_t> slots;
-  for (size_t i = 0; i < stack.size(); ++i)
-    if (std::find(bottomUp.begin(), bottomUp.end(), stack[i]) != bottomUp.end()) slots.push_back(i);
-  if (slots.size() != bottomUp.size()) return;  // a listed window is gone or no top-level
-  bool changed = false;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    changed = changed || stack[slots[i]] != bottomUp[i];
-    stack[slots[i]] = bottomUp[i];
-  }
-  if (changed)
-    if (Backend* backend = CurrentBackend()) backend->StackingChanged();
 }

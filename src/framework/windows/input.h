@@ -12,6 +12,9 @@
 // topmost visible, enabled-or-not window whose pixel there is not fully
 // transparent (or that holds a native child there).
 HWND TopLevelAtPoint(int x, int y);
+// Whether the top-level takes the pointer at a screen point, as above,
+// whatever lies over it.
+bool TakesPointerAt(HWND topLevel, int x, int y);
 
 // topLevel is the window the backend saw the event on, or null to find it.
 void InputPointerMove(HWND topLevel, int x, int y);
@@ -27,6 +30,3 @@ void InputCloseRequest(HWND topLevel);
 // A window manager moved a top-level (placed it, or kept it on the
 // screen): the model's window moves there as if its own move had put it.
 void InputWindowMoved(HWND topLevel, int x, int y);
-// A window manager restacked: the listed top-levels (bottom first) take
-// that order among themselves; others keep their places.
-void InputStackingChanged(const std::vector<HWND>& bottomUp);

@@ -469,7 +469,10 @@ BOOL ShowWindow(HWND hWnd, int command) {
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-      if (top && wasVisible && CurrentBackend() && !CurrentBackend()->Minimises()) break;
+      if (top && wasVisible && CurrentBackend() && !CurrentBackend()->Minimises()) {
+        CurrentBackend()->AskToMinimise(hWnd);
+        break;
+      }
       if (!wasVisible) {
         SendMessageW(hWnd, WM_SHOWWINDOW, TRUE, 0);
         if (!(s = StateOf(hWnd))) return FALSE;

@@ -7,6 +7,7 @@
 
 #include "framework/drawing/gdi.h"
 #include "framework/windows/window.h"
+#include "framework/windows/window_query.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _GtkWidget GtkWidget;
@@ -51,7 +52,6 @@ struct WindowState {
 };
 
 WindowState* StateOf(HWND hWnd);
-HWND TopLevelOf(HWND hWnd);
 bool IsTopLevel(const WindowState* s);
 // The window's top-left corner in screen pixels and within its top-level.
 POINT ScreenOrigin(HWND hWnd);

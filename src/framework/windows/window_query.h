@@ -28,6 +28,8 @@ bool TopLevelShown(HWND topLevel);
 // pixel, so that it needs an alpha visual or a shape.
 bool TopLevelIsShaped(HWND topLevel);
 HWND OwnerOf(HWND hWnd);
+// The top-level window a window is in (itself for a top-level).
+HWND TopLevelOf(HWND hWnd);
 // Style bit WS_EX_APPWINDOW: whether the window wants a task-bar entry.
 bool TopLevelHasTaskbarEntry(HWND topLevel);
 std::wstring WindowTitle(HWND hWnd);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/gtk/gtk_shape.h"
+#include "framework/gtk/gtk_fit.h"
 
 namespace {
 
@@ -377,3 +378,31 @@ TEST(PaintUnblended, PaintsEveryRowInPlaceWithinTheClip) {
 }
 
 }  // namespace
+
+TEST(ScaleToFit, ExactWhereThePictureFitsElseTheLargestScaleThatShowsItWhole) {
+  struct Case {
+    int width, height, areaWidth, areaHeight;
+    double fit;
+  } cases[] = {
+      {1334, 725, 1920, 1080, 1.0},         // fits: pixel for pixel
+      {1334, 725, 1334, 725, 1.0},          // exactly
+      {1334, 725, 1280, 720, 1280.0 / 1334},  // the width decides
+      {1334, 725, 1366, 700, 700.0 / 725},  // the height decides (a task bar)
+      {1334, 725, 0, 0, 1.0},               // no work area known
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ScaleToFit(c.width, c.height, c.areaWidth, c.areaHeight), c.fit);
+}
+
+TEST(ScaledRegionCovering, CoversEveryPixelTheScaledRegionTouches) {
+  cairo_rectangle_int_t r{1, 1, 3, 3};
+  cairo_region_t* region = cairo_region_create_rectangle(&r);
+  cairo_region_t* half = ScaledRegionCovering(region, 0.5);
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(half, &extents);
+  // 0.5..2 covers pixels 0 and 1.
+  EXPECT_EQ(extents.x, 0);
+  EXPECT_EQ(extents.width, 2);
+  cairo_region_t* same = ScaledRegionCovering(region, 1);
+  EXPECT_TRUE(cairo_region_equal(same, region));
+  for (cairo_region_t* x : {region, half, same}) cairo_region_destroy(x);
+}
