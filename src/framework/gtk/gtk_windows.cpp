@@ -4,6 +4,7 @@
 // the loop, before GTK lays out and draws: a group moving together passes
 // through states where its windows are apart, which must not reach the
 // screen.
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -96,8 +97,12 @@ double FitOnMonitor(GtkWidget* window, int width, int height) {
   return ScaleToFit(width, height, area.width, area.height);
 }
 
-void OnRealize(GtkWidget*, gpointer data) {
+void OnRealize(GtkWidget* widget, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
+  // The picture is the whole window: a Wayland compositor is told the
+  // program draws its own decorations, so that it draws none around it.
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  if (gdkWindow && GDK_IS_WAYLAND_WINDOW(gdkWindow)) gdk_wayland_window_announce_csd(gdkWindow);
   top->backend->Compose(top);
 }
 
