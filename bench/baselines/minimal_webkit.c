@@ -24,7 +24,7 @@ static void on_login(WebKitUserContentManager *content, WebKitJavascriptResult *
 }
 
 int main(int argc, char **argv) {
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends("wayland,x11");
   gtk_init(&argc, &argv);
   if (argc < 2) return 2;
   WebKitUserContentManager *content = webkit_user_content_manager_new();

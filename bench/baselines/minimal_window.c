@@ -14,7 +14,7 @@ static gboolean draw(GtkWidget *widget, cairo_t *cr, gpointer data) {
 }
 
 int main(int argc, char **argv) {
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends("wayland,x11");
   gtk_init(&argc, &argv);
   if (argc < 2) return 2;
   picture = cairo_image_surface_create_from_png(argv[1]);

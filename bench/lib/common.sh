@@ -63,3 +63,35 @@ spread() {
 named_ratio() { awk -v n="$1" -v o="$2" -v b="$3" 'BEGIN { printf "%s %.2f\n", n, o / b }'; }
 # The closing line of the benchmarks against a baseline: "ratio R", ours ÷ it.
 ratio() { named_ratio ratio "$1" "$2"; }
+
+# The display the benchmark runs on: BENCH_SESSION=sway runs the programs
+# natively on Wayland under sway on its headless backend (as an ordinary
+# user, which sway insists on); by default a private Xvfb display. Both
+# also start what start_session's other flags name.
+start_display() {
+  if [ "${BENCH_SESSION:-xvfb}" = sway ]; then
+    start_sway
+    start_session "$@"
+  else
+    start_session --xvfb "$@"
+  fi
+}
+
+# sway, headless, with one 1920 × 1080 output; sets WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR for the programs, unsets DISPLAY, and SWAY_USER_RUN to
+# run a command as sway's user (swaymsg).
+start_sway() {
+  local dir="$work/sway" user=65534
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  printf 'output HEADLESS-1 mode 1920x1080\n' >"$dir/config"
+  chown -R "$user:$user" "$dir"
+  setpriv --reuid="$user" --regid="$user" --clear-groups env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$dir/config" >"$dir/log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$dir/wayland-1" ] && ls "$dir"/sway-ipc.* >/dev/null 2>&1 && break; sleep 0.1; done
+  [ -S "$dir/wayland-1" ] || { echo "sway did not start: $(tail -3 "$dir/log")" >&2; exit 1; }
+  unset DISPLAY
+  export WAYLAND_DISPLAY=wayland-1 XDG_RUNTIME_DIR="$dir"
+  SWAY_USER_RUN="setpriv --reuid=$user --regid=$user --clear-groups env SWAYSOCK=$(ls "$dir"/sway-ipc.*)"
+}

@@ -220,6 +220,19 @@ void PlaceUpper(GtkTopLevel* top) {
   gtk_widget_queue_draw(top->upper);
 }
 
+// The surface's colours unblended, at its own size and scale.
+cairo_surface_t* UnblendedCopy(cairo_surface_t* surface) {
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_set_device_scale(copy, sx, sy);
+  cairo_t* cr = cairo_create(copy);
+  PaintUnblended(cr, surface);
+  cairo_destroy(cr);
+  return copy;
+}
+
 // Clips cr to a region of device pixels at the given scale.
 void ClipToDeviceRegion(cairo_t* cr, const cairo_region_t* region, int scale) {
   const int count = cairo_region_num_rectangles(region);
@@ -274,7 +287,17 @@ void GtkBackend::PaintGroup(GtkTopLevel* top, cairo_t* cr, size_t first, size_t 
       // A window over the host shows within its own outline only; the
       // host's outline is the window's bounding shape.
       if (i > 0 && content->solid) ClipToDeviceRegion(cr, content->solid, m_scale);
-      PaintUnblended(cr, surface);
+      if (top->fit == 1) {
+        PaintUnblended(cr, surface);
+      } else {
+        // Painted band by band through a scale, the bands' edges would fall
+        // between pixels and show as seams: the colours are made at full
+        // size first, then scaled as one picture.
+        cairo_surface_t* colours = UnblendedCopy(surface);
+        cairo_set_source_surface(cr, colours, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(colours);
+      }
     } else {
       cairo_set_source_surface(cr, surface, 0, 0);
       cairo_paint(cr);
