@@ -28,14 +28,37 @@
 
 namespace {
 
+std::optional<SingleInstance> g_instance;
+
 // Restores the main window if it is minimised and gives it the keyboard;
-// its panel comes up with it.
+// its panel comes up with it. The activation token the later start
+// brought lets a Wayland compositor that prevents focus stealing do so.
 void BringMainWindowForward() {
   CWinApp* app = AfxGetApp();
   HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
   if (!main || !IsWindow(main)) return;
+  if (auto* gtk = dynamic_cast<GtkBackend*>(CurrentBackend()); gtk && g_instance)
+    gtk->UseActivationToken(g_instance->ActivationToken());
   if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
   SetForegroundWindow(main);
+}
+
+// The display the shell shows on, which a later start shares with the
+// first: the Wayland one where it runs natively there, else the X one.
+std::string SessionDisplay() {
+  const char* backend = std::getenv("GDK_BACKEND");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  const bool x11Forced = backend && std::strncmp(backend, "x11", 3) == 0;
+  if (wayland && *wayland && !x11Forced) return wayland;
+  return x11 ? x11 : "";
+}
+
+// What the desktop gave this start to activate its window with.
+std::string DesktopActivationToken() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+    if (const char* token = std::getenv(name); token && *token) return token;
+  return "";
 }
 
 }  // namespace
@@ -70,14 +93,13 @@ int main(int argc, char** argv) {
                  folder.empty() ? "(no home directory)" : folder.c_str(), std::strerror(errno));
   }
   // A second start on the same display brings the running shell forward.
-  std::optional<SingleInstance> instance;
-  const char* display = std::getenv("DISPLAY");
+  const std::string display = SessionDisplay();
   std::string instanceDir = SingleInstance::DefaultDirectory();
-  if (display && *display && !instanceDir.empty()) {
-    instance.emplace(instanceDir, SingleInstance::DisplayKey(display));
-    if (!instance->ClaimFirst(&BringMainWindowForward)) {
-      if (!instance->AskRunningToShow(5000))
-        std::fprintf(stderr, "quorin-login: already running on display %s, but it did not answer\n", display);
+  if (!display.empty() && !instanceDir.empty()) {
+    g_instance.emplace(instanceDir, SingleInstance::DisplayKey(display));
+    if (!g_instance->ClaimFirst(&BringMainWindowForward)) {
+      if (!g_instance->AskRunningToShow(5000, DesktopActivationToken()))
+        std::fprintf(stderr, "quorin-login: already running on display %s, but it did not answer\n", display.c_str());
       return 0;
     }
   }
@@ -85,7 +107,7 @@ int main(int argc, char** argv) {
   PrepareWebKitEnvironment();  // before any thread reads the environment
   RegisterApplicationResources();
   if (!GtkBackend::Install("quorin-login", &CLoginDlg::PrepareAhead)) {
-    std::fprintf(stderr, "quorin-login: cannot open the X display (is DISPLAY set?)\n");
+    std::fprintf(stderr, "quorin-login: cannot open a display (is WAYLAND_DISPLAY or DISPLAY set?)\n");
     return 1;
   }
   // WebKit is loaded once the windows are on screen; a stand-in takes its
@@ -93,5 +115,7 @@ int main(int argc, char** argv) {
   AfxRegisterControlFactory(CWebBrowser2::GetClsid(), &CreateDeferredBrowser);
   // The application object lives in a library: name it so it is linked in.
   if (AfxGetApp() != &theApp) return 1;
-  return AfxWinMain();
+  const int status = AfxWinMain();
+  g_instance.reset();  // while the main loop it watches on is still there
+  return status;
 }

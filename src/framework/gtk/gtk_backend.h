@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,11 @@ class GtkBackend : public Backend {
   void SetCursorShape(HWND hwnd, uintptr_t cursorId) override;
   void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
+
+  // The activation token a desktop gave a later start (empty: none), for
+  // the next ActivateTopLevel: a Wayland compositor that prevents focus
+  // stealing raises a window only with a token it issued.
+  void UseActivationToken(const std::string& token);
 
   // Re-applies every window's shapes (the compositing manager came or went).
   void RefreshAllShapes();

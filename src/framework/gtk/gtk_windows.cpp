@@ -361,6 +361,12 @@ void GtkBackend::ActivateTopLevel(HWND hwnd) {
   gtk_window_present_with_time(GTK_WINDOW(top->window), ActivationTime(top->window));
 }
 
+void GtkBackend::UseActivationToken(const std::string& token) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!token.empty() && display && GDK_IS_WAYLAND_DISPLAY(display))
+    gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+}
+
 void GtkBackend::SetCursorShape(HWND hwnd, uintptr_t cursorId) {
   // Without a window the shape is the pointer's wherever it is over ours.
   if (!hwnd) {

@@ -21,8 +21,32 @@
 
 namespace {
 
-constexpr char kRequest[] = "show\n";
+// A later start asks with "show", and the activation token its desktop
+// gave it, if any: "show TOKEN". The running shell answers "ok".
+constexpr char kRequest[] = "show";
 constexpr char kAnswer[] = "ok\n";
+// Room for a request with a token; a longer line is nobody's request.
+constexpr size_t kMostRequestBytes = 256;
+
+// A token as desktops make them: printable, without spaces.
+bool ValidToken(const std::string& token) {
+  return !token.empty() && token.size() < kMostRequestBytes - sizeof(kRequest) - 2 &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// The token of a request line, or false when the line is no request.
+bool ParseRequest(const std::string& line, std::string* token) {
+  const std::string plain = std::string(kRequest) + "\n";
+  if (line == plain) {
+    token->clear();
+    return true;
+  }
+  const std::string prefix = std::string(kRequest) + " ";
+  if (line.size() < prefix.size() + 2 || line.compare(0, prefix.size(), prefix) != 0 || line.back() != '\n')
+    return false;
+  *token = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+  return ValidToken(*token);
+}
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
   std::memset(address, 0, sizeof(*address));
@@ -131,13 +155,15 @@ int SingleInstance::OnConnection(int fd, unsigned, void* data) {
 int SingleInstance::OnPeerReadable(int fd, unsigned, void* data) {
   auto* peer = static_cast<Peer*>(data);
   SingleInstance* self = peer->owner;
-  char buffer[16];
+  char buffer[kMostRequestBytes];
   ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return G_SOURCE_CONTINUE;
   if (n > 0) peer->received.append(buffer, static_cast<size_t>(n));
   const bool lineDone = peer->received.find('\n') != std::string::npos;
-  if (n > 0 && !lineDone && peer->received.size() < 16) return G_SOURCE_CONTINUE;
-  if (peer->received == kRequest) {
+  if (n > 0 && !lineDone && peer->received.size() < kMostRequestBytes) return G_SOURCE_CONTINUE;
+  std::string token;
+  if (ParseRequest(peer->received, &token)) {
+    self->m_activationToken = token;
     if (self->m_onAnotherStart) self->m_onAnotherStart();
     (void)!send(fd, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL);
   }
@@ -165,7 +191,9 @@ void SingleInstance::DropPeer(Peer* peer) {
     }
 }
 
-bool SingleInstance::AskRunningToShow(int timeoutMs) {
+bool SingleInstance::AskRunningToShow(int timeoutMs, const std::string& activationToken) {
+  const std::string request =
+      std::string(kRequest) + (ValidToken(activationToken) ? " " + activationToken : std::string()) + "\n";
   sockaddr_un address;
   if (!FillAddress(m_socketPath, &address)) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -174,7 +202,7 @@ bool SingleInstance::AskRunningToShow(int timeoutMs) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-      bool answered = send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL) == sizeof(kRequest) - 1;
+      bool answered = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       answered = answered && ReadLine(fd, static_cast<int>(std::max<long>(left.count(), 1))) == kAnswer;
       close(fd);

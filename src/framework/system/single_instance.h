@@ -24,9 +24,16 @@ class SingleInstance {
   // cannot tell is better started than refused).
   bool ClaimFirst(std::function<void()> onAnotherStart);
 
-  // For a later start: asks the running shell to come forward; true when it
-  // confirmed within timeoutMs.
-  bool AskRunningToShow(int timeoutMs);
+  // The activation token the latest later start brought (empty when it
+  // brought none): on Wayland, what lets a compositor that prevents focus
+  // stealing bring the running shell forward.
+  const std::string& ActivationToken() const { return m_activationToken; }
+
+  // For a later start: asks the running shell to come forward, handing it
+  // the activation token the desktop gave this start, if any (one with
+  // spaces or unprintable characters is left out); true when it confirmed
+  // within timeoutMs.
+  bool AskRunningToShow(int timeoutMs, const std::string& activationToken = "");
 
   // $XDG_RUNTIME_DIR when it is a private folder of this user's
   // (private_directory.h), else a folder of this user's under /tmp (made
@@ -52,5 +59,6 @@ class SingleInstance {
   int m_listenFd = -1;
   unsigned m_watch = 0;
   std::function<void()> m_onAnotherStart;
+  std::string m_activationToken;
   std::vector<std::unique_ptr<Peer>> m_peers;
 };

@@ -120,6 +120,34 @@ TEST_F(SingleInstanceTest, AnUnansweredAskGivesUpAndAStrangerIsIgnored) {
   EXPECT_EQ(shown, 2);
 }
 
+// A later start hands over the activation token its desktop gave it, so
+// that the running shell may come forward where focus stealing is
+// prevented; a token that could smuggle more than a word is left out.
+TEST_F(SingleInstanceTest, ALaterStartHandsOverItsActivationToken) {
+  int shown = 0;
+  SingleInstance first(m_dir, "wayland-0");
+  ASSERT_TRUE(first.ClaimFirst([&] { ++shown; }));
+  SingleInstance second(m_dir, "wayland-0");
+  ASSERT_FALSE(second.ClaimFirst([] {}));
+  const struct {
+    std::string sent, received;
+  } cases[] = {
+      {"sway/1f2e-3d4c_TIME42", "sway/1f2e-3d4c_TIME42"},
+      {"", ""},
+      {"two words", ""},
+      {"line\nbreak", ""},
+      {std::string(300, 'x'), ""},
+  };
+  for (const auto& c : cases) {
+    auto answer = std::async(std::launch::async, [&] { return second.AskRunningToShow(5000, c.sent); });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+      g_main_context_iteration(nullptr, FALSE);
+    EXPECT_TRUE(answer.get()) << c.sent;
+    EXPECT_EQ(first.ActivationToken(), c.received) << c.sent;
+  }
+  EXPECT_EQ(shown, 5);
+}
+
 TEST(SingleInstanceKey, DisplayNames) {
   const struct {
     const char* display;
@@ -127,6 +155,8 @@ TEST(SingleInstanceKey, DisplayNames) {
   } cases[] = {
       {":0", "0"}, {":0.0", "0"}, {":12.1", "12"}, {"localhost:1.0", "localhost_1"},
       {"/tmp/.X11-unix/X3:3", "_tmp_.X11-unix_X3_3"}, {"", "default"},
+      // Wayland displays, by name or by path.
+      {"wayland-0", "wayland-0"}, {"/run/user/1000/wayland-1", "_run_user_1000_wayland-1"},
   };
   for (const auto& c : cases) EXPECT_EQ(SingleInstance::DisplayKey(c.display), c.key) << c.display;
 }
