@@ -146,6 +146,10 @@ GtkTopLevel* NewNativeWindow(GtkBackend* backend, HWND hwnd) {
 
 void GtkBackend::TopLevelCreated(HWND hwnd) {
   m_content.emplace(hwnd, std::make_unique<PaneContent>());
+  // A window without an owner is its group's host: its native window is
+  // made at once, so that GTK's share of the work is done before the
+  // window shows rather than as it does.
+  if (!OwnerOf(hwnd)) m_windows[hwnd].reset(NewNativeWindow(this, hwnd));
   ScheduleReconcile();
 }
 
