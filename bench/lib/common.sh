@@ -9,10 +9,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Processes and the scratch folder to end on exit, however the script ends.
 pids=()
 work=""
+sway_dir=""
 cleanup() {
   # shellcheck disable=SC2046 # one pid a word
   kill $(jobs -p) "${pids[@]}" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" "$sway_dir"
 }
 trap cleanup EXIT
 
@@ -81,9 +82,10 @@ start_display() {
 # XDG_RUNTIME_DIR for the programs, unsets DISPLAY, and SWAY_USER_RUN to
 # run a command as sway's user (swaymsg).
 start_sway() {
-  local dir="$work/sway" user=65534
-  mkdir -p "$dir"
-  chmod 700 "$dir"
+  local dir user=65534
+  # Its own folder, which sway's user reaches (the scratch folder is root's).
+  sway_dir="$(mktemp -d -t quorin-bench-sway.XXXXXX)"
+  dir="$sway_dir"
   printf 'output HEADLESS-1 mode 1920x1080\n' >"$dir/config"
   chown -R "$user:$user" "$dir"
   setpriv --reuid="$user" --regid="$user" --clear-groups env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir" \
@@ -93,5 +95,5 @@ start_sway() {
   [ -S "$dir/wayland-1" ] || { echo "sway did not start: $(tail -3 "$dir/log")" >&2; exit 1; }
   unset DISPLAY
   export WAYLAND_DISPLAY=wayland-1 XDG_RUNTIME_DIR="$dir"
-  SWAY_USER_RUN="setpriv --reuid=$user --regid=$user --clear-groups env SWAYSOCK=$(ls "$dir"/sway-ipc.*)"
+  export SWAY_USER_RUN="setpriv --reuid=$user --regid=$user --clear-groups env SWAYSOCK=$(ls "$dir"/sway-ipc.*)"
 }

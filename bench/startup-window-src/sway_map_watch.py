@@ -3,7 +3,8 @@ map_watch.c under sway. Subscribes to sway's window events first, then
 starts the program and prints the milliseconds from its start until sway
 reports a new window titled TITLE (or with TITLE as its application id),
 then ends the program. The subscription blocks on sway's socket, so
-nothing polls while the program starts. SWAY_USER_RUN is the command
+nothing polls while the program starts; swaymsg says nothing when it has
+subscribed, so the program starts a moment after. SWAY_USER_RUN is the command
 prefix that runs swaymsg as sway's user. Exits 1 when the program ends or
 60 s pass without it."""
 
@@ -44,13 +45,13 @@ def main():
                 yield event
 
     stream = events()
-    next(stream)  # {"success": true}: subscribed
+    time.sleep(0.5)
     start = time.monotonic()
     proc = subprocess.Popen(program, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         for event in stream:
             container = event.get("container") or {}
-            if event.get("change") == "new" and title in (container.get("name"), container.get("app_id")):
+            if event.get("change") in ("new", "title") and title in (container.get("name"), container.get("app_id")):
                 print(round((time.monotonic() - start) * 1000))
                 return 0
         return 1
