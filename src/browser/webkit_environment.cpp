@@ -2,6 +2,9 @@
 
 #include <glob.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "framework/system/launcher_environment.h"
 
 namespace {
@@ -42,5 +45,24 @@ void PrepareWebKitEnvironment() {
     // then draws without a device, as it would have.
     SetShellOwnVariable("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null");
   }
+  // WebKit's sandbox gives the page's process the Wayland socket by its
+  // name in the runtime folder; given as a whole path, the socket is not
+  // there and the page's process cannot start.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (wayland && runtime) {
+    const std::string named = WaylandDisplayInRuntimeDirectory(wayland, runtime);
+    if (named != wayland) setenv("WAYLAND_DISPLAY", named.c_str(), 1);
+  }
   // --------------------------------------------------------------------------
+}
+
+std::string WaylandDisplayInRuntimeDirectory(const std::string& display, const std::string& runtimeDir) {
+  if (display.empty() || display[0] != '/' || runtimeDir.empty()) return display;
+  std::string prefix = runtimeDir;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  prefix += '/';
+  const std::string rest = display.compare(0, prefix.size(), prefix) == 0 ? display.substr(prefix.size()) : "";
+  // Only a socket right in the folder has a name there.
+  return !rest.empty() && rest.find('/') == std::string::npos ? rest : display;
 }

@@ -336,8 +336,23 @@ void GtkBackend::AskToMinimise(HWND hwnd) {
   if (GtkTopLevel* top = HostFor(hwnd)) gtk_window_iconify(GTK_WINDOW(top->window));
 }
 
+namespace {
+
+// A window the desktop keeps full-screen, maximised or tiled (a kiosk
+// compositor does so with every window) is where the desktop wants it:
+// asked to move it, such a compositor ignores the request, and GTK, having
+// handed the press over, would wait for a move that never comes.
+bool PlacedByDesktop(GtkWidget* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  return gdkWindow && (gdk_window_get_state(gdkWindow) &
+                       (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_TILED));
+}
+
+}  // namespace
+
 bool GtkBackend::BeginMove(HWND hwnd) {
   GtkTopLevel* top = HostFor(hwnd);
+  if (top && PlacedByDesktop(top->window)) return true;  // nothing moves
   GdkEvent* event = gtk_get_current_event();
   bool begun = false;
   if (top && event && gdk_event_get_event_type(event) == GDK_BUTTON_PRESS) {
