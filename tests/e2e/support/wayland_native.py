@@ -1,0 +1,529 @@
+"""Native Wayland sessions for the end-to-end tests: a compositor on its
+headless backend whose clients are Wayland clients (no X server at all),
+with the screen read and the pointer and keyboard driven through what
+each compositor offers a client or its owner:
+
+  sway     grim reads the screen; `swaymsg seat - cursor` moves and
+           presses the pointer; wtype types through the virtual-keyboard
+           protocol; `swaymsg -t get_tree` names each window's place.
+  cage     grim reads the screen. cage offers no protocol to move its
+           pointer or type (no virtual pointer or keyboard, no output
+           management), so it runs as a window of a headless sway whose
+           pointer and keyboard it then receives as any window does: sway's
+           output and cage's are both 1280 x 720.
+  weston   its headless backend: weston-screenshooter reads the screen
+           (weston started with --debug lets any client do so); weston
+           has no way for a client to move its pointer or type.
+  mutter   mutter --headless with a virtual monitor: its remote-desktop
+           D-Bus interface moves the pointer (relatively), presses its
+           buttons and types; the screen can only be read through a
+           PipeWire screen cast, which this machine does not run.
+  kwin     kwin_wayland --virtual: its ScreenShot2 D-Bus interface reads
+           the screen and its scripting interface names each window's
+           place; it gives no way to move its pointer or type that a
+           tool here speaks.
+
+Points and sizes given to and answered by a session are in the
+screenshot's pixels (device pixels: logical pixels times the output's
+scale). What a session cannot do is in its `cannot` mapping, what -> the
+reason, for a test to skip that check with; a compositor that cannot
+start raises unittest.SkipTest with its last lines of output."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from desktop import end_with_parent
+from waiting import wait_until
+
+# Compositors that refuse to run as root (sway, cage) run as this user; root
+# may still talk to their sockets.
+UNPRIVILEGED = 65534
+
+SCREEN, POINTER, KEYS, PLACE, MINIMISE, MOVE = "screen", "pointer", "keys", "place", "minimise", "move"
+
+
+def _read(path):
+    try:
+        with open(path) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return None
+
+
+def read_ppm(data):
+    """(width, height, RGB bytes) of a binary PPM (P6, 8 bits)."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1:pos + 1 + width * height * 3]
+
+
+class Screenshot:
+    """One screenshot's pixels: pixel(x, y) is (r, g, b)."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @classmethod
+    def of_file(cls, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE,
+                              timeout=60).stdout
+        return cls(*read_ppm(data))
+
+    def __call__(self, x, y):
+        return self.pixel(x, y)
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, left, top, width, height):
+        """The rows of a rectangle as lists of (r, g, b)."""
+        return [[self.pixel(x, y) for x in range(left, left + width)] for y in range(top, top + height)]
+
+
+def fine_detail(shot, left, top, width, height):
+    """How much fine detail a rectangle of a screenshot holds: the mean,
+    over its 2 x 2 cells and their colour channels, of each pixel's
+    absolute difference from its cell's mean. A picture scaled up from
+    half the resolution has cells of four equal pixels and scores 0;
+    blurring lowers the score, sharp text and edges raise it."""
+    total, cells = 0.0, 0
+    for y in range(top, top + height - 1, 2):
+        for x in range(left, left + width - 1, 2):
+            cell = [shot.pixel(x, y), shot.pixel(x + 1, y), shot.pixel(x, y + 1), shot.pixel(x + 1, y + 1)]
+            for c in range(3):
+                values = [p[c] for p in cell]
+                mean = sum(values) / 4.0
+                total += sum(abs(v - mean) for v in values) / 4.0
+            cells += 1
+    return total / (cells * 3) if cells else 0.0
+
+
+class NativeWaylandSession:
+    """A compositor on its headless backend with a runtime folder of its
+    own, stopped on close. `env` is for Wayland clients: WAYLAND_DISPLAY
+    and XDG_RUNTIME_DIR set, DISPLAY and GDK_BACKEND removed."""
+
+    def __init__(self, compositor, scale=1, width=1920, height=1080):
+        self.compositor_name = compositor
+        self.scale = scale
+        self.width, self.height = width * scale, height * scale  # the screenshot's size
+        self.procs = []
+        self.cannot = {}
+        self.socket = None        # the compositor's Wayland socket (a full path)
+        self.host_socket = None   # cage's: the sway it runs in
+        self.sway_ipc = None
+        self.bus = None           # mutter's and kwin's D-Bus session bus
+        self.dir = tempfile.mkdtemp(prefix="wayland-native-%s-" % compositor)
+        os.chmod(self.dir, 0o755)
+        self.logs = []
+        start = getattr(self, "_start_" + compositor)
+        try:
+            start()
+        except AssertionError as e:
+            reason = "%s: %s" % (compositor, e) if self.running() else \
+                "%s cannot start here: %s" % (compositor, self.log_tail())
+            self.close()
+            raise unittest.SkipTest(reason)
+        except BaseException:
+            self.close()
+            raise
+        self.env = dict(os.environ, WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.runtime)
+        for name in ("DISPLAY", "GDK_BACKEND", "XAUTHORITY"):
+            self.env.pop(name, None)
+
+    # Starting.
+
+    def _folder(self, name, owner=None):
+        path = os.path.join(self.dir, name)
+        os.makedirs(path, mode=0o700)
+        if owner is not None:
+            os.chown(path, owner, owner)
+        return path
+
+    def _spawn(self, args, env, user=None, name="compositor"):
+        log_path = os.path.join(self.dir, name + ".log")
+        log = open(log_path, "wb")
+        self.logs.append((log, log_path))
+        if user is not None:
+            args = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + args
+        proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, cwd=self.dir,
+                                start_new_session=True, preexec_fn=end_with_parent)
+        self.procs.append(proc)
+        return proc
+
+    def _base_env(self, runtime):
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "GDK_BACKEND",
+                     "SWAYSOCK", "WAYLAND_SOCKET"):
+            env.pop(name, None)
+        return env
+
+    def _needs(self, *programs):
+        missing = [p for p in programs if not shutil.which(p)]
+        if missing:
+            self.close()
+            raise unittest.SkipTest("%s: not installed: %s" % (self.compositor_name, " ".join(missing)))
+
+    def _wait_socket(self, runtime, name, what):
+        path = os.path.join(runtime, name)
+        self.wait(lambda: os.path.exists(path), 30, what)
+        return path
+
+    def _start_sway(self, runtime=None, config_lines=(), width=None, height=None):
+        self._needs("sway", "swaymsg", "setpriv", "grim", "wtype")
+        self.runtime = runtime or self._folder("runtime", UNPRIVILEGED)
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 mode %dx%d scale %d\n" % (width or self.width, height or self.height, self.scale))
+            for line in config_lines:
+                f.write(line + "\n")
+        env = dict(self._base_env(self.runtime), WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                   WLR_LIBINPUT_NO_DEVICES="1")
+        self.sway = self._spawn(["sway", "-c", config], env, user=UNPRIVILEGED, name="sway")
+        # sway names its socket after its own pid.
+        self.sway_ipc = self.wait(lambda: next((os.path.join(self.runtime, f) for f in os.listdir(self.runtime)
+                                                if f.startswith("sway-ipc.")), None), 30, "sway's IPC socket")
+        # It takes the first free name, wayland-0 in its own runtime folder.
+        self.socket = self.wait(lambda: next((os.path.join(self.runtime, f) for f in sorted(os.listdir(self.runtime))
+                                              if f.startswith("wayland-") and not f.endswith(".lock")), None),
+                                30, "sway's Wayland socket")
+        self.wait(lambda: self.swaymsg("-t", "get_outputs", check=False).returncode == 0, 30, "sway's outputs")
+        self._hold_input_devices()
+        self.grim_socket = self.socket
+        self.keys_socket = self.socket
+
+    def _hold_input_devices(self):
+        """Gives the wlroots compositor's seat a pointer and a keyboard
+        (virtual_input.py) for the session's whole life."""
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "virtual_input.py")
+        proc = subprocess.Popen([sys.executable, helper, self.socket], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                                preexec_fn=end_with_parent)
+        self.procs.append(proc)
+        line = proc.stdout.readline().strip()
+        if line != "ready":
+            raise AssertionError("no virtual pointer and keyboard: " + (line or "no output"))
+
+    def _start_cage(self):
+        self._needs("cage", "sway", "swaymsg", "setpriv", "grim", "wtype")
+        # The host: a sway of cage's size whose one window, cage's output,
+        # fills its screen; cage then gets sway's pointer and keyboard.
+        width, height = self.width, self.height
+        self._start_sway(config_lines=[
+            "default_border none", "default_floating_border none", "focus_follows_mouse no",
+            'for_window [app_id="^wlroots$"] fullscreen enable'], width=width, height=height)
+        self.host_socket = self.socket
+        self.keys_socket = self.socket
+        runtime = self.runtime
+        # cage runs one program: a shell that stays until the session ends,
+        # from which the clients are started by path; the test's clients
+        # connect by socket path instead.
+        env = dict(self._base_env(runtime), WLR_BACKENDS="wayland", WLR_RENDERER="pixman",
+                   WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DISPLAY=self.host_socket)
+        marker = os.path.join(runtime, "cage-socket")
+        self.cage = self._spawn(["cage", "-d", "--", "sh", "-c", 'echo "$WAYLAND_DISPLAY" > %s.new && mv %s.new %s'
+                                 ' && exec sleep 100000' % (marker, marker, marker)], env, user=UNPRIVILEGED,
+                                name="cage")
+        name = self.wait(lambda: _read(marker), 30, "cage's Wayland socket")
+        self.socket = os.path.join(runtime, name)
+        self.grim_socket = self.socket
+        # cage's output: sway's fullscreen window, 1280 x 720.
+        self.wait(lambda: self.output_size() == (width, height), 30, "cage's output at %dx%d" % (width, height))
+        self.cannot[MOVE] = "cage shows one maximised window and moves none"
+        self.cannot[MINIMISE] = "cage keeps no minimised windows"
+        self.cannot[PLACE] = "cage names no window's place; found from the screenshot"
+
+    def _start_weston(self):
+        self._needs("weston")
+        self.runtime = self._folder("runtime")
+        self.screenshooter = shutil.which("weston-screenshooter") or \
+            "/usr/lib/x86_64-linux-gnu/weston/weston-screenshooter"
+        env = self._base_env(self.runtime)
+        args = ["weston", "--backend=headless-backend.so", "--socket=wayland-native", "--idle-time=0",
+                "--width=%d" % self.width, "--height=%d" % self.height, "--debug"]
+        if self.scale != 1:
+            args.append("--scale=%d" % self.scale)
+        self._spawn(args, env, name="weston")
+        self.socket = self._wait_socket(self.runtime, "wayland-native", "weston's Wayland socket")
+        self.cannot[POINTER] = "weston gives clients no way to move or press its pointer"
+        self.cannot[KEYS] = "weston gives clients no way to type (no virtual keyboard)"
+        self.cannot[PLACE] = "weston names no window's place; found from the screenshot"
+        if not os.path.exists(self.screenshooter):
+            self.cannot[SCREEN] = "weston-screenshooter is not installed"
+
+    def _start_mutter(self):
+        self._needs("mutter", "dbus-run-session", "gdbus")
+        self.runtime = self._folder("runtime")
+        env = self._base_env(self.runtime)
+        bus_file = os.path.join(self.runtime, "bus")
+        self._spawn(["dbus-run-session", "--", "sh", "-c",
+                     'echo "$DBUS_SESSION_BUS_ADDRESS" > %s; exec mutter --wayland --headless --no-x11 '
+                     '--wayland-display=wayland-native --virtual-monitor %dx%d' % (
+                         bus_file, self.width // self.scale, self.height // self.scale)], env, name="mutter")
+        self.bus = self.wait(lambda: _read(bus_file), 30, "mutter's session bus")
+        self.socket = self._wait_socket(self.runtime, "wayland-native", "mutter's Wayland socket")
+        self.cannot[SCREEN] = "mutter shows its screen only through a PipeWire screen cast, not run here"
+        self.cannot[PLACE] = "mutter without GNOME Shell names no window's place"
+        self.mutter_session = None
+
+    def _start_kwin(self):
+        self._needs("kwin_wayland", "dbus-run-session", "gdbus")
+        self.runtime = self._folder("runtime")
+        env = dict(self._base_env(self.runtime), KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                   QT_QPA_PLATFORM="offscreen")
+        # The installed binary carries file capabilities that a container
+        # may refuse to run; a plain copy has none.
+        kwin = os.path.join(self.dir, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        bus_file = os.path.join(self.runtime, "bus")
+        self._spawn(["dbus-run-session", "--", "sh", "-c",
+                     'echo "$DBUS_SESSION_BUS_ADDRESS" > %s; exec %s --virtual --no-lockscreen '
+                     '--no-global-shortcuts --socket wayland-native --width %d --height %d' % (
+                         bus_file, kwin, self.width // self.scale, self.height // self.scale)], env, name="kwin")
+        self.bus = self.wait(lambda: _read(bus_file), 30, "kwin's session bus")
+        self.socket = self._wait_socket(self.runtime, "wayland-native", "kwin's Wayland socket")
+        self.cannot[POINTER] = "kwin's fake-input protocol has no client here to speak it"
+        self.cannot[KEYS] = "kwin's fake-input protocol has no client here to speak it"
+        self.cannot[SCREEN] = "kwin's screenshots are read through a passed file descriptor, which gdbus cannot pass"
+        self.cannot[PLACE] = "kwin's scripts report through its journal, not kept here"
+
+    # Running.
+
+    def running(self):
+        return bool(self.procs) and all(p.poll() is None for p in self.procs)
+
+    def wait(self, predicate, timeout, what):
+        """predicate's first true answer; gives up at once when the
+        compositor has ended."""
+        def answer():
+            if not self.running():
+                raise AssertionError("the compositor ended")
+            return predicate()
+        return wait_until(answer, timeout=timeout, what=what)
+
+    def log_tail(self, lines=6):
+        out = []
+        for log, path in self.logs:
+            log.flush()
+            text = (_read(path) or "").splitlines()
+            out.append("%s: %s" % (os.path.basename(path), " | ".join(text[-lines:]) or "no output"))
+        return "; ".join(out) or "no output"
+
+    def close(self):
+        for proc in reversed(self.procs):
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                try:
+                    os.killpg(proc.pid, sig)
+                    proc.wait(10)
+                    break
+                except ProcessLookupError:
+                    break
+                except subprocess.TimeoutExpired:
+                    pass
+        for log, _ in self.logs:
+            log.close()
+        self.procs, self.logs = [], []
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run(self, *args, check=True, env=None, timeout=30):
+        return subprocess.run(list(args), env=env or self.env, check=check, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+
+    def swaymsg(self, *args, check=True):
+        return subprocess.run(["swaymsg", "-s", self.sway_ipc] + list(args), check=check, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=30)
+
+    def dbus(self, destination, path, method, *args):
+        """A gdbus call on the compositor's session bus; its output."""
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus)
+        return subprocess.run(["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+                               "--method", method] + [str(a) for a in args], env=env, check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30).stdout
+
+    def can(self, what):
+        return what not in self.cannot
+
+    def require(self, test, what):
+        """Skips the calling check (test.skipTest) when the session cannot
+        do what."""
+        if what in self.cannot:
+            test.skipTest(self.cannot[what])
+
+    def output_size(self):
+        """The screen's size in pixels as a screenshot shows it (None while
+        it cannot be read)."""
+        out = self.run("grim", "-t", "ppm", "-", env=dict(self._base_env(self.runtime), WAYLAND_DISPLAY=self.grim_socket),
+                       check=False)
+        return read_ppm(out.stdout)[:2] if out.returncode == 0 else None
+
+    # The screen.
+
+    def screenshot(self, path):
+        """Saves the whole screen as a PNG at path."""
+        shot = self.shot()
+        with open(path + ".ppm", "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.rgb)
+        subprocess.run(["convert", path + ".ppm", path], check=True, timeout=60)
+        os.unlink(path + ".ppm")
+        return path
+
+    def shot(self):
+        """The screen now, as a Screenshot."""
+        if SCREEN in self.cannot:
+            raise unittest.SkipTest(self.cannot[SCREEN])
+        if self.compositor_name in ("sway", "cage"):
+            data = self.run("grim", "-t", "ppm", "-", env=dict(self.env, WAYLAND_DISPLAY=self.grim_socket)).stdout
+            return Screenshot(*read_ppm(data))
+        if self.compositor_name == "weston":
+            folder = tempfile.mkdtemp(dir=self.dir)
+            subprocess.run([self.screenshooter], env=self.env, cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            name = wait_until(lambda: next(iter(os.listdir(folder)), None), what="weston's screenshot")
+            shot = Screenshot.of_file(os.path.join(folder, name))
+            shutil.rmtree(folder)
+            return shot
+        raise unittest.SkipTest("%s: no screenshot" % self.compositor_name)
+
+    def pixels(self, path=None):
+        """One screenshot (kept at path when given) as a function of
+        (x, y) answering (r, g, b)."""
+        if path:
+            self.screenshot(path)
+            return Screenshot.of_file(path)
+        return self.shot()
+
+    def pixel(self, x, y, shot=None):
+        return (Screenshot.of_file(shot) if shot else self.shot()).pixel(x, y)
+
+    # The windows.
+
+    def window_rect(self, app_id=None, title=None):
+        """The window's content on the screen as (x, y, width, height) in
+        screenshot pixels, or None while it is not shown."""
+        if PLACE in self.cannot:
+            raise unittest.SkipTest(self.cannot[PLACE])
+        tree = json.loads(self.swaymsg("-t", "get_tree").stdout)
+        stack = [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") and ((app_id and node.get("app_id") == app_id) or
+                                    (title and node.get("name") == title)):
+                if not node.get("visible", True):
+                    return None
+                rect, inner = node["rect"], node["window_rect"]
+                return tuple(self.scale * v for v in (rect["x"] + inner["x"], rect["y"] + inner["y"],
+                                                      inner["width"], inner["height"]))
+            stack += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def windows(self, name):
+        """ShellScreen's view of the windows titled name: [name] while one
+        is shown (its place is found by geometry)."""
+        return [name] if self.window_rect(title=name) else []
+
+    def geometry(self, name):
+        return self.window_rect(title=name)
+
+    def minimise_state(self, app_id):
+        """Whether the compositor shows the window (None when it cannot
+        tell)."""
+        return self.window_rect(app_id=app_id) is not None
+
+    # The pointer and the keyboard.
+
+    def _logical(self, x, y):
+        return x / self.scale, y / self.scale
+
+    def move(self, x, y):
+        if POINTER in self.cannot:
+            raise unittest.SkipTest(self.cannot[POINTER])
+        if self.compositor_name in ("sway", "cage"):
+            lx, ly = self._logical(x, y)
+            self.swaymsg("seat", "-", "cursor", "set", "%g" % lx, "%g" % ly)
+        elif self.compositor_name == "mutter":
+            self._mutter_move(x, y)
+
+    def press(self, down):
+        if self.compositor_name in ("sway", "cage"):
+            self.swaymsg("seat", "-", "cursor", "press" if down else "release", "button1")
+        elif self.compositor_name == "mutter":
+            self._mutter_call("NotifyPointerButton", 272, "true" if down else "false")
+
+    def click(self, x, y):
+        self.move(x, y)
+        self.press(True)
+        self.press(False)
+
+    def drag(self, x0, y0, x1, y1, steps=8, pause=0.03):
+        """Press, move in steps, release. The pauses between the steps are
+        part of the input: a hand's pace, not a wait for anything."""
+        self.move(x0, y0)
+        self.press(True)
+        for i in range(1, steps + 1):
+            time.sleep(pause)
+            self.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        time.sleep(0.1)
+        self.press(False)
+
+    def key(self, name):
+        """Presses and releases one key by its keysym name (Escape, Return)."""
+        if KEYS in self.cannot:
+            raise unittest.SkipTest(self.cannot[KEYS])
+        if self.compositor_name == "mutter":
+            keysym = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09}[name]
+            for down in ("true", "false"):
+                self._mutter_call("NotifyKeyboardKeysym", keysym, down)
+            return
+        self.run("wtype", "-k", name, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
+
+    def type(self, text):
+        if KEYS in self.cannot:
+            raise unittest.SkipTest(self.cannot[KEYS])
+        self.run("wtype", text, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
+
+    # mutter's remote desktop: a session started once; the pointer moved
+    # relatively from where it was last put (it starts at the screen's
+    # top left corner, pushed there by a move far up and left).
+
+    def _mutter_call(self, method, *args):
+        if not self.mutter_session:
+            out = self.dbus("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                            "org.gnome.Mutter.RemoteDesktop.CreateSession")
+            self.mutter_session = out.split("'")[1]
+            self.dbus("org.gnome.Mutter.RemoteDesktop", self.mutter_session,
+                      "org.gnome.Mutter.RemoteDesktop.Session.Start")
+            self.pointer_at = None
+        return self.dbus("org.gnome.Mutter.RemoteDesktop", self.mutter_session,
+                         "org.gnome.Mutter.RemoteDesktop.Session." + method, *args)
+
+    def _mutter_move(self, x, y):
+        lx, ly = self._logical(x, y)
+        if self.mutter_session is None or self.pointer_at is None:
+            self._mutter_call("NotifyPointerMotionRelative", -100000.0, -100000.0)
+            self.pointer_at = (0.0, 0.0)
+        self._mutter_call("NotifyPointerMotionRelative", float(lx - self.pointer_at[0]),
+                          float(ly - self.pointer_at[1]))
+        self.pointer_at = (lx, ly)
