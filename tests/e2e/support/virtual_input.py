@@ -1,17 +1,28 @@
-"""Input devices for a wlroots compositor on its headless backend, which
-has none of its own: a virtual pointer and a virtual keyboard made through
-the compositor's virtual-pointer and virtual-keyboard protocols, held for
-as long as this program runs (until standard input closes).
+"""Input devices for compositors on their headless backends, which have
+none of their own. Speaks the Wayland wire protocol itself (a few
+requests), as no tool here offers these.
+
+  virtual_input.py hold SOCKET
+      For a wlroots compositor: a virtual pointer and a virtual keyboard
+      made through its virtual-pointer and virtual-keyboard protocols, held
+      for as long as this program runs (until standard input closes).
 
 While the seat has no pointer and no keyboard it tells its clients so,
 and GTK then takes no pointer events at all and takes a keyboard only once
 one appears, missing the first keys typed on it: with these two held the
 seat has both from the start, and `swaymsg seat - cursor` and wtype reach
-the windows. Speaks the Wayland wire protocol itself (a few requests).
+the windows.
 
-Usage: virtual_input.py SOCKET_PATH; prints "ready" once both exist."""
+  virtual_input.py kwin SOCKET
+      kwin's fake-input device (kwin started with its permission checks
+      off lets any client have it), driven by commands on standard input,
+      one a line, each answered "ok":
+        move X Y         puts the pointer at (X, Y), logical pixels
+        button CODE 1|0  presses or releases a button (evdev code)
+        key CODE 1|0     presses or releases a key (evdev code)
 
-import os
+Each prints "ready" once its devices exist."""
+
 import socket
 import struct
 import sys
@@ -77,7 +88,13 @@ class Connection:
         raise RuntimeError("the compositor closed the connection")
 
 
-def hold(path):
+def _fixed(value):
+    return struct.pack("<i", int(round(float(value) * 256)))
+
+
+def connect(path):
+    """The connection, its registry and the globals it names, and a
+    function binding one of those."""
     conn = Connection(path)
     registry = conn.new_id()
     conn.request(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
@@ -94,14 +111,19 @@ def hold(path):
     def bind(interface, version):
         if interface not in globals_:
             raise RuntimeError("the compositor has no " + interface)
-        name, _ = globals_[interface]
+        name, offered = globals_[interface]
+        version = min(version, offered)
         obj = conn.new_id()
         conn.request(registry, 0, struct.pack("<I", name) + _string(interface) + struct.pack("<II", version, obj))
-        return obj
+        return obj, version
+    return conn, bind
 
-    seat = bind("wl_seat", 1)
-    pointers = bind("zwlr_virtual_pointer_manager_v1", 1)
-    keyboards = bind("zwp_virtual_keyboard_manager_v1", 1)
+
+def hold(path):
+    conn, bind = connect(path)
+    seat, _ = bind("wl_seat", 1)
+    pointers, _ = bind("zwlr_virtual_pointer_manager_v1", 1)
+    keyboards, _ = bind("zwp_virtual_keyboard_manager_v1", 1)
     conn.request(pointers, 0, struct.pack("<II", seat, conn.new_id()))   # create_virtual_pointer
     keyboard = conn.new_id()
     conn.request(keyboards, 0, struct.pack("<II", seat, keyboard))       # create_virtual_keyboard
@@ -113,8 +135,34 @@ def hold(path):
     return conn
 
 
+def kwin(path):
+    conn, bind = connect(path)
+    fake, version = bind("org_kde_kwin_fake_input", 4)
+    if version < 4:
+        raise RuntimeError("kwin's fake input is version %d; absolute moves and keys need 4" % version)
+    conn.request(fake, 0, _string("quorin tests") + _string("end-to-end tests"))  # authenticate
+    conn.roundtrip(lambda *event: None)
+    print("ready", flush=True)
+    for line in sys.stdin:
+        words = line.split()
+        if words[0] == "move":
+            conn.request(fake, 9, _fixed(words[1]) + _fixed(words[2]))  # pointer_motion_absolute
+        elif words[0] == "button":
+            conn.request(fake, 2, struct.pack("<II", int(words[1]), int(words[2])))
+        elif words[0] == "key":
+            conn.request(fake, 10, struct.pack("<II", int(words[1]), int(words[2])))  # keyboard_key
+        else:
+            print("error: unknown command " + words[0], flush=True)
+            continue
+        conn.roundtrip(lambda *event: None)
+        print("ok", flush=True)
+
+
 def main():
-    conn = hold(sys.argv[1])
+    if sys.argv[1] == "kwin":
+        kwin(sys.argv[2])
+        return
+    conn = hold(sys.argv[2])
     print("ready", flush=True)
     # Held until the caller closes standard input or ends this program; the
     # compositor's few events meanwhile are read and dropped.

@@ -4,26 +4,33 @@ with the screen read and the pointer and keyboard driven through what
 each compositor offers a client or its owner:
 
   sway     grim reads the screen; `swaymsg seat - cursor` moves and
-           presses the pointer; wtype types through the virtual-keyboard
-           protocol; `swaymsg -t get_tree` names each window's place.
+           presses the pointer; wtype types; `swaymsg -t get_tree` names
+           each window's place. The headless seat has no pointer or
+           keyboard of its own: virtual_input.py holds a virtual one of
+           each for the session's life, or the windows would get no
+           pointer events and miss the first keys.
   cage     grim reads the screen. cage offers no protocol to move its
            pointer or type (no virtual pointer or keyboard, no output
-           management), so it runs as a window of a headless sway whose
-           pointer and keyboard it then receives as any window does: sway's
-           output and cage's are both 1280 x 720.
-  weston   its headless backend: weston-screenshooter reads the screen
-           (weston started with --debug lets any client do so); weston
-           has no way for a client to move its pointer or type.
+           management), so it runs on its Wayland backend as the one
+           fullscreen window of a headless sway of the same size
+           (1280 x 720), whose pointer and keyboard it receives as any
+           window does. It reads the keys by its own keymap: Escape
+           (which wtype sends as key code 1, Escape's) arrives as itself.
+  weston   its headless backend, drawn with pixman (its default draws
+           nothing): weston-screenshooter reads the screen (weston started
+           with --debug lets any client do so); weston has no way for a
+           client to move its pointer or type.
   mutter   mutter --headless with a virtual monitor: its remote-desktop
            D-Bus interface moves the pointer (relatively), presses its
-           buttons and types; the screen can only be read through a
-           PipeWire screen cast, which this machine does not run.
-  kwin     kwin_wayland --virtual: its ScreenShot2 D-Bus interface reads
-           the screen and its scripting interface names each window's
-           place; it gives no way to move its pointer or type that a
-           tool here speaks.
+           buttons and types keysyms (compositor_bus.py); it shows its
+           screen only through a PipeWire screen cast, not run here.
+  kwin     kwin_wayland --virtual with its Wayland permission checks off:
+           its fake-input protocol moves and presses the pointer and types
+           (virtual_input.py); its ScreenShot2 D-Bus interface reads the
+           screen for a program that a desktop file grants it to.
 
-Points and sizes given to and answered by a session are in the
+Where no compositor names a window's place, a test finds it on a
+screenshot. Points and sizes given to and answered by a session are in the
 screenshot's pixels (device pixels: logical pixels times the output's
 scale). What a session cannot do is in its `cannot` mapping, what -> the
 reason, for a test to skip that check with; a compositor that cannot
@@ -41,6 +48,13 @@ import unittest
 
 from desktop import end_with_parent
 from waiting import wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The system's Python, with GObject's bindings (compositor_bus.py).
+SYSTEM_PYTHON = "/usr/bin/python3"
+# The keys the tests press: keysyms (mutter) and evdev key codes (kwin).
+KEYSYMS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09}
+KEYCODES = {"Escape": 1, "Return": 28, "Tab": 15}
 
 # Compositors that refuse to run as root (sway, cage) run as this user; root
 # may still talk to their sockets.
@@ -218,8 +232,7 @@ class NativeWaylandSession:
     def _hold_input_devices(self):
         """Gives the wlroots compositor's seat a pointer and a keyboard
         (virtual_input.py) for the session's whole life."""
-        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "virtual_input.py")
-        proc = subprocess.Popen([sys.executable, helper, self.socket], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "virtual_input.py"), "hold", self.socket], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, start_new_session=True,
                                 preexec_fn=end_with_parent)
         self.procs.append(proc)
@@ -262,7 +275,7 @@ class NativeWaylandSession:
         self.screenshooter = shutil.which("weston-screenshooter") or \
             "/usr/lib/x86_64-linux-gnu/weston/weston-screenshooter"
         env = self._base_env(self.runtime)
-        args = ["weston", "--backend=headless-backend.so", "--socket=wayland-native", "--idle-time=0",
+        args = ["weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-native", "--idle-time=0",
                 "--width=%d" % self.width, "--height=%d" % self.height, "--debug"]
         if self.scale != 1:
             args.append("--scale=%d" % self.scale)
@@ -275,7 +288,7 @@ class NativeWaylandSession:
             self.cannot[SCREEN] = "weston-screenshooter is not installed"
 
     def _start_mutter(self):
-        self._needs("mutter", "dbus-run-session", "gdbus")
+        self._needs("mutter", "dbus-run-session", SYSTEM_PYTHON)
         self.runtime = self._folder("runtime")
         env = self._base_env(self.runtime)
         bus_file = os.path.join(self.runtime, "bus")
@@ -287,10 +300,19 @@ class NativeWaylandSession:
         self.socket = self._wait_socket(self.runtime, "wayland-native", "mutter's Wayland socket")
         self.cannot[SCREEN] = "mutter shows its screen only through a PipeWire screen cast, not run here"
         self.cannot[PLACE] = "mutter without GNOME Shell names no window's place"
-        self.mutter_session = None
+        self.mutter_input, self.pointer_at = None, None
+        # Its virtual pointer and keyboard exist from the start: a client
+        # takes no pointer and misses the first keys of a keyboard that
+        # appears after it. mutter makes each device on its first use: the
+        # pointer is pushed into the screen's top left corner, a Shift
+        # pressed and released.
+        self._mutter_move(0, 0)
+        for down in (1, 0):
+            self._mutter_call("keysym", 0xffe1, down)
+        self.cannot[MINIMISE] = "mutter without GNOME Shell has no way to show a minimised window again"
 
     def _start_kwin(self):
-        self._needs("kwin_wayland", "dbus-run-session", "gdbus")
+        self._needs("kwin_wayland", "dbus-run-session", SYSTEM_PYTHON)
         self.runtime = self._folder("runtime")
         env = dict(self._base_env(self.runtime), KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
                    QT_QPA_PLATFORM="offscreen")
@@ -298,6 +320,15 @@ class NativeWaylandSession:
         # may refuse to run; a plain copy has none.
         kwin = os.path.join(self.dir, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
+        # kwin lets a program take screenshots when a desktop file of its
+        # executable names the screenshot interface: compositor_bus.py runs
+        # under this Python.
+        applications = os.path.join(self.runtime, ".local", "share", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "quorin-e2e-screenshots.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Screenshots for tests\nExec=%s\nNoDisplay=true\n"
+                    "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n" % os.path.realpath(SYSTEM_PYTHON))
+        env["XDG_DATA_HOME"] = os.path.join(self.runtime, ".local", "share")
         bus_file = os.path.join(self.runtime, "bus")
         self._spawn(["dbus-run-session", "--", "sh", "-c",
                      'echo "$DBUS_SESSION_BUS_ADDRESS" > %s; exec %s --virtual --no-lockscreen '
@@ -305,10 +336,26 @@ class NativeWaylandSession:
                          bus_file, kwin, self.width // self.scale, self.height // self.scale)], env, name="kwin")
         self.bus = self.wait(lambda: _read(bus_file), 30, "kwin's session bus")
         self.socket = self._wait_socket(self.runtime, "wayland-native", "kwin's Wayland socket")
-        self.cannot[POINTER] = "kwin's fake-input protocol has no client here to speak it"
-        self.cannot[KEYS] = "kwin's fake-input protocol has no client here to speak it"
-        self.cannot[SCREEN] = "kwin's screenshots are read through a passed file descriptor, which gdbus cannot pass"
-        self.cannot[PLACE] = "kwin's scripts report through its journal, not kept here"
+        self.kwin_input = None
+        self.cannot[PLACE] = "kwin tells a window's place only to its scripts; found from the screenshot"
+
+    def _kwin_input(self, *words):
+        """A command to virtual_input.py's kwin fake-input device."""
+        if not self.kwin_input:
+            self.kwin_input = subprocess.Popen(
+                [sys.executable, os.path.join(HERE, "virtual_input.py"), "kwin", self.socket], stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                preexec_fn=end_with_parent)
+            self.procs.append(self.kwin_input)
+            self._kwin_answer()
+        self.kwin_input.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.kwin_input.stdin.flush()
+        self._kwin_answer()
+
+    def _kwin_answer(self):
+        answer = self.kwin_input.stdout.readline().strip()
+        if answer not in ("ok", "ready"):
+            raise AssertionError("kwin's fake input: " + (answer or "no answer"))
 
     # Running.
 
@@ -356,13 +403,6 @@ class NativeWaylandSession:
         return subprocess.run(["swaymsg", "-s", self.sway_ipc] + list(args), check=check, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True, timeout=30)
 
-    def dbus(self, destination, path, method, *args):
-        """A gdbus call on the compositor's session bus; its output."""
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus)
-        return subprocess.run(["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
-                               "--method", method] + [str(a) for a in args], env=env, check=True,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30).stdout
-
     def can(self, what):
         return what not in self.cannot
 
@@ -404,6 +444,15 @@ class NativeWaylandSession:
             name = wait_until(lambda: next(iter(os.listdir(folder)), None), what="weston's screenshot")
             shot = Screenshot.of_file(os.path.join(folder, name))
             shutil.rmtree(folder)
+            return shot
+        if self.compositor_name == "kwin":
+            path = tempfile.mktemp(suffix=".ppm", dir=self.dir)
+            subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "compositor_bus.py"), "kwin-screenshot", path],
+                           env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus), check=True, timeout=60,
+                           stdout=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                shot = Screenshot(*read_ppm(f.read()))
+            os.unlink(path)
             return shot
         raise unittest.SkipTest("%s: no screenshot" % self.compositor_name)
 
@@ -465,12 +514,16 @@ class NativeWaylandSession:
             self.swaymsg("seat", "-", "cursor", "set", "%g" % lx, "%g" % ly)
         elif self.compositor_name == "mutter":
             self._mutter_move(x, y)
+        elif self.compositor_name == "kwin":
+            self._kwin_input("move", *self._logical(x, y))
 
     def press(self, down):
         if self.compositor_name in ("sway", "cage"):
             self.swaymsg("seat", "-", "cursor", "press" if down else "release", "button1")
         elif self.compositor_name == "mutter":
-            self._mutter_call("NotifyPointerButton", 272, "true" if down else "false")
+            self._mutter_call("button", 272, 1 if down else 0)
+        elif self.compositor_name == "kwin":
+            self._kwin_input("button", 272, 1 if down else 0)
 
     def click(self, x, y):
         self.move(x, y)
@@ -493,37 +546,54 @@ class NativeWaylandSession:
         if KEYS in self.cannot:
             raise unittest.SkipTest(self.cannot[KEYS])
         if self.compositor_name == "mutter":
-            keysym = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09}[name]
-            for down in ("true", "false"):
-                self._mutter_call("NotifyKeyboardKeysym", keysym, down)
+            for down in (1, 0):
+                self._mutter_call("keysym", KEYSYMS[name], down)
+            return
+        if self.compositor_name == "kwin":
+            for down in (1, 0):
+                self._kwin_input("key", KEYCODES[name], down)
             return
         self.run("wtype", "-k", name, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
 
     def type(self, text):
+        """Types printable ASCII text."""
         if KEYS in self.cannot:
             raise unittest.SkipTest(self.cannot[KEYS])
+        if self.compositor_name == "mutter":
+            for c in text:  # printable ASCII characters are their own keysyms
+                for down in (1, 0):
+                    self._mutter_call("keysym", ord(c), down)
+            return
+        if self.compositor_name != "sway":
+            raise unittest.SkipTest("%s: text is typed only by key names here" % self.compositor_name)
         self.run("wtype", text, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
 
-    # mutter's remote desktop: a session started once; the pointer moved
-    # relatively from where it was last put (it starts at the screen's
-    # top left corner, pushed there by a move far up and left).
+    # mutter's remote desktop: a session held by compositor_bus.py; the
+    # pointer is moved relatively from where it was last put (first pushed
+    # into the screen's top left corner by a move far up and left).
 
-    def _mutter_call(self, method, *args):
-        if not self.mutter_session:
-            out = self.dbus("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-                            "org.gnome.Mutter.RemoteDesktop.CreateSession")
-            self.mutter_session = out.split("'")[1]
-            self.dbus("org.gnome.Mutter.RemoteDesktop", self.mutter_session,
-                      "org.gnome.Mutter.RemoteDesktop.Session.Start")
-            self.pointer_at = None
-        return self.dbus("org.gnome.Mutter.RemoteDesktop", self.mutter_session,
-                         "org.gnome.Mutter.RemoteDesktop.Session." + method, *args)
+    def _mutter_call(self, *words):
+        if not self.mutter_input:
+            self.mutter_input = subprocess.Popen(
+                [SYSTEM_PYTHON, os.path.join(HERE, "compositor_bus.py"), "mutter-input"],
+                env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus), stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                preexec_fn=end_with_parent)
+            self.procs.append(self.mutter_input)
+            self._mutter_answer()
+        self.mutter_input.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.mutter_input.stdin.flush()
+        self._mutter_answer()
+
+    def _mutter_answer(self):
+        answer = self.mutter_input.stdout.readline().strip()
+        if answer != "ok":
+            raise AssertionError("mutter's remote desktop: " + (answer or "no answer"))
 
     def _mutter_move(self, x, y):
         lx, ly = self._logical(x, y)
-        if self.mutter_session is None or self.pointer_at is None:
-            self._mutter_call("NotifyPointerMotionRelative", -100000.0, -100000.0)
+        if self.pointer_at is None:
+            self._mutter_call("motion", -100000, -100000)
             self.pointer_at = (0.0, 0.0)
-        self._mutter_call("NotifyPointerMotionRelative", float(lx - self.pointer_at[0]),
-                          float(ly - self.pointer_at[1]))
+        self._mutter_call("motion", lx - self.pointer_at[0], ly - self.pointer_at[1])
         self.pointer_at = (lx, ly)
