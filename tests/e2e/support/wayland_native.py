@@ -53,8 +53,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The system's Python, with GObject's bindings (compositor_bus.py).
 SYSTEM_PYTHON = "/usr/bin/python3"
 # The keys the tests press: keysyms (mutter) and evdev key codes (kwin).
-KEYSYMS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09}
-KEYCODES = {"Escape": 1, "Return": 28, "Tab": 15}
+KEYSYMS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "ctrl": 0xffe3, "a": 0x61}
+KEYCODES = {"Escape": 1, "Return": 28, "Tab": 15, "ctrl": 29, "a": 30}
 
 # Compositors that refuse to run as root (sway, cage) run as this user; root
 # may still talk to their sockets.
@@ -423,11 +423,13 @@ class NativeWaylandSession:
 
     def screenshot(self, path):
         """Saves the whole screen as a PNG at path."""
-        shot = self.shot()
-        with open(path + ".ppm", "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.rgb)
-        subprocess.run(["convert", path + ".ppm", path], check=True, timeout=60)
-        os.unlink(path + ".ppm")
+        return self.write_png(self.shot(), path)
+
+    @staticmethod
+    def write_png(shot, path):
+        """Saves a Screenshot as a PNG at path."""
+        subprocess.run(["convert", "ppm:-", path], input=b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.rgb,
+                       check=True, timeout=60)
         return path
 
     def shot(self):
@@ -469,24 +471,32 @@ class NativeWaylandSession:
 
     # The windows.
 
-    def window_rect(self, app_id=None, title=None):
-        """The window's content on the screen as (x, y, width, height) in
-        screenshot pixels, or None while it is not shown."""
+    def _sway_windows(self):
+        """sway's shown windows as (pid, app id, title, (x, y, width,
+        height)), the place of their contents in screenshot pixels."""
         if PLACE in self.cannot:
             raise unittest.SkipTest(self.cannot[PLACE])
-        tree = json.loads(self.swaymsg("-t", "get_tree").stdout)
-        stack = [tree]
+        found, stack = [], [json.loads(self.swaymsg("-t", "get_tree").stdout)]
         while stack:
             node = stack.pop()
-            if node.get("pid") and ((app_id and node.get("app_id") == app_id) or
-                                    (title and node.get("name") == title)):
-                if not node.get("visible", True):
-                    return None
+            if node.get("pid") and node.get("visible", True):
                 rect, inner = node["rect"], node["window_rect"]
-                return tuple(self.scale * v for v in (rect["x"] + inner["x"], rect["y"] + inner["y"],
-                                                      inner["width"], inner["height"]))
+                found.append((node["pid"], node.get("app_id"), node.get("name"), tuple(
+                    self.scale * v for v in (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
+                                             inner["height"]))))
             stack += node.get("nodes", []) + node.get("floating_nodes", [])
-        return None
+        return found
+
+    def window_rect(self, app_id=None, title=None):
+        """The place of a shown window with that app id or title, as (x, y,
+        width, height) in screenshot pixels, or None."""
+        return next((rect for _, a, t, rect in self._sway_windows()
+                     if (app_id and a == app_id) or (title and t == title)), None)
+
+    def windows_of(self, pid):
+        """The shown windows of a process, as (app id, title, (x, y,
+        width, height))."""
+        return [w[1:] for w in self._sway_windows() if w[0] == pid]
 
     def windows(self, name):
         """ShellScreen's view of the windows titled name: [name] while one
@@ -496,10 +506,23 @@ class NativeWaylandSession:
     def geometry(self, name):
         return self.window_rect(title=name)
 
-    def minimise_state(self, app_id):
-        """Whether the compositor shows the window (None when it cannot
-        tell)."""
-        return self.window_rect(app_id=app_id) is not None
+    def restore(self, app_id):
+        """Shows the minimised windows of app_id again and activates them,
+        as a task bar would (kwin: through a script of its own)."""
+        if self.compositor_name != "kwin":
+            raise unittest.SkipTest("%s: no way to show a minimised window again" % self.compositor_name)
+        script = tempfile.mktemp(suffix=".js", dir=self.dir)
+        with open(script, "w") as f:
+            f.write("for (const c of workspace.clientList()) if (String(c.resourceClass) == %s)"
+                    " { c.minimized = false; workspace.activeClient = c; }\n" % json.dumps(app_id))
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus)
+
+        def gdbus(path, method, *args):
+            return subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path", path,
+                                   "--method", method] + list(args), env=env, check=True, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True, timeout=30).stdout
+        number = gdbus("/Scripting", "org.kde.kwin.Scripting.loadScript", script, os.path.basename(script))
+        gdbus("/Scripting/Script%d" % int(number.strip("(),\n ")), "org.kde.kwin.Script.run")
 
     # The pointer and the keyboard.
 
@@ -542,18 +565,27 @@ class NativeWaylandSession:
         self.press(False)
 
     def key(self, name):
-        """Presses and releases one key by its keysym name (Escape, Return)."""
+        """Presses and releases one key by its keysym name (Escape,
+        Return), or with Ctrl held ("ctrl+a")."""
         if KEYS in self.cannot:
             raise unittest.SkipTest(self.cannot[KEYS])
-        if self.compositor_name == "mutter":
-            for down in (1, 0):
-                self._mutter_call("keysym", KEYSYMS[name], down)
+        keys = name.split("+")
+        if self.compositor_name in ("sway", "cage"):
+            args = ["wtype"]
+            for modifier in keys[:-1]:
+                args += ["-M", modifier]
+            args += ["-k", keys[-1]]
+            for modifier in keys[:-1]:
+                args += ["-m", modifier]
+            self.run(*args, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
             return
-        if self.compositor_name == "kwin":
-            for down in (1, 0):
-                self._kwin_input("key", KEYCODES[name], down)
-            return
-        self.run("wtype", "-k", name, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
+        send = self._mutter_call if self.compositor_name == "mutter" else self._kwin_input
+        codes = KEYSYMS if self.compositor_name == "mutter" else KEYCODES
+        command = "keysym" if self.compositor_name == "mutter" else "key"
+        for key in keys:
+            send(command, codes[key], 1)
+        for key in reversed(keys):
+            send(command, codes[key], 0)
 
     def type(self, text):
         """Types printable ASCII text."""
