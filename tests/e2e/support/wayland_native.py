@@ -118,21 +118,25 @@ class Screenshot:
 
 
 def fine_detail(shot, left, top, width, height):
-    """How much fine detail a rectangle of a screenshot holds: the mean,
-    over its 2 x 2 cells and their colour channels, of each pixel's
-    absolute difference from its cell's mean. A picture scaled up from
-    half the resolution has cells of four equal pixels and scores 0;
-    blurring lowers the score, sharp text and edges raise it."""
-    total, cells = 0.0, 0
+    """How much fine detail a rectangle of a screenshot holds: the root
+    mean square, over its 2 x 2 cells and their colour channels, of each
+    pixel's difference from its cell's mean. A picture doubled from half
+    the resolution pixel by pixel has cells of four equal pixels and scores
+    0; one doubled smoothly scores well below the same picture drawn at the
+    full resolution (a page of text here: 56% bilinear, 83% Lanczos), whose
+    edges fall inside the cells at full strength."""
+    total, count = 0.0, 0
+    rgb, stride = shot.rgb, shot.width * 3
     for y in range(top, top + height - 1, 2):
+        row = y * stride
         for x in range(left, left + width - 1, 2):
-            cell = [shot.pixel(x, y), shot.pixel(x + 1, y), shot.pixel(x, y + 1), shot.pixel(x + 1, y + 1)]
+            i = row + x * 3
             for c in range(3):
-                values = [p[c] for p in cell]
-                mean = sum(values) / 4.0
-                total += sum(abs(v - mean) for v in values) / 4.0
-            cells += 1
-    return total / (cells * 3) if cells else 0.0
+                a, b, d, e = rgb[i + c], rgb[i + 3 + c], rgb[i + stride + c], rgb[i + stride + 3 + c]
+                mean = (a + b + d + e) / 4.0
+                total += (a - mean) ** 2 + (b - mean) ** 2 + (d - mean) ** 2 + (e - mean) ** 2
+            count += 12
+    return (total / count) ** 0.5 if count else 0.0
 
 
 class NativeWaylandSession:
