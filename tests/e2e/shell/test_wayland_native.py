@@ -14,6 +14,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import layout
@@ -45,8 +46,12 @@ ROWS = {
 # (logical pixels).
 DRAG = (-120, 60)
 # What the page's account field is given where text can be typed.
-TYPED = {"sway": "wl-sway", "sway_scale_two": "wl-sway2", "mutter_wayland": "wl-mutter"}
+TYPED = {"sway": "wl-sway", "sway_scale_two": "wl-sway2", "cage": "wl-cage", "kwin_wayland": "wl-kwin",
+         "mutter_wayland": "wl-mutter"}
 DEMO_UID = "player1001"
+# Points of the confirmation's golden frame (logical pixels of the box):
+# its top, left, right and bottom edges.
+CONFIRMATION_FRAME = [(1, 1), (128, 1), (1, 55), (254, 55), (128, 108)]
 
 
 class Place:
@@ -69,8 +74,8 @@ class Place:
 
 def find_page(shot):
     """The page on a screenshot: the top left corner of its background's
-    first row (its top row is background from edge to edge) and that
-    row's length, or None."""
+    first row (its top row is background from edge to edge, but for the
+    faint shadow of its box) and that row's length, or None."""
     pattern = bytes(PAGE_BACKGROUND) * 60
     start = shot.rgb.find(pattern)
     while start >= 0 and start % 3:
@@ -79,7 +84,8 @@ def find_page(shot):
         return None
     x, y = (start // 3) % shot.width, (start // 3) // shot.width
     end = x
-    while end < shot.width and close_to(shot.pixel(end, y), PAGE_BACKGROUND, 1):
+    # The box's shadow darkens the row a little.
+    while end < shot.width and close_to(shot.pixel(end, y), PAGE_BACKGROUND, 4):
         end += 1
     return x, y, end - x
 
@@ -163,13 +169,27 @@ class NativeRow:
         for what in whats:
             self.session.require(self.test, what)
 
-    def shot(self, step):
-        """The screen now, kept under e2e-artifacts/wayland-native/."""
+    def keep(self, shot, step):
+        """Keeps a screenshot under e2e-artifacts/wayland-native/,
+        numbered in the row's order; answers its path."""
         self.steps += 1
-        path = artefact("wayland-native", "%s-%02d-%s.png" % (self.row, self.steps, step))
-        shot = self.session.shot()
-        self.session.write_png(shot, path)
-        return shot, path
+        return self.session.write_png(shot, artefact("wayland-native", "%s-%02d-%s.png" % (
+            self.row, self.steps, step)))
+
+    def wait_shot(self, predicate, step, timeout=20):
+        """Screenshots until predicate(shot) holds; keeps the last one and
+        fails with its path when the time is up."""
+        last = {}
+
+        def holds():
+            last["shot"] = self.session.shot()
+            return predicate(last["shot"])
+        try:
+            wait_until(holds, timeout=timeout, interval=0.5, what=step)
+        except AssertionError:
+            self.test.fail("%s: no %s on screen (see %s)" % (self.row, step, self.keep(last["shot"], step)))
+        self.keep(last["shot"], step)
+        return last["shot"]
 
     def wait_page(self, step, timeout=90):
         """Waits until the screen shows the page with its login button in
@@ -177,19 +197,20 @@ class NativeRow:
         seen = {}
 
         def shown():
-            shot, seen["path"] = self.shot(step)
+            shot = self.session.shot()
             if self.can(PLACE):
                 rect = self.session.window_rect(app_id=APP_ID)
                 place = Place(rect[0], rect[1], self.scale) if rect else None
             else:
                 place = place_on(shot, self.scale)
-            seen["place"] = place
+            seen["place"], seen["shot"] = place, shot
             return (shot, place) if place and shows_page(shot, place) else None
         try:
             shot, self.place = wait_until(shown, timeout=timeout, interval=0.5, what="the page")
         except AssertionError:
             self.test.fail("%s, %s: the page is not on screen in the window (at %s; see %s)" % (
-                self.row, step, seen.get("place"), seen.get("path")))
+                self.row, step, seen.get("place"), self.keep(seen["shot"], step)))
+        self.keep(shot, step)
         return shot
 
     def whole(self, shot, place, what):
@@ -206,15 +227,22 @@ class NativeRow:
                  if not close_to(shot.pixel(*place.at(p)) or (0, 0, 0), colour, tolerance)]
         self.test.assertFalse(wrong, "%s, %s: the picture is not whole: %s" % (self.row, what, "; ".join(wrong[:6])))
 
-    def confirmation_shown(self, shot):
-        """Whether the confirmation's backdrop is drawn centred over the
-        window (two points of it no text or button covers)."""
-        backdrop = layout.CONFIRM_BACKDROP if self.place.factor == 1 else layout.CONFIRM_BACKDROP_2X
-        art = 1 if self.place.factor == 1 else 2
-        tolerance = 8 if self.place.factor in (1, 2) else 16
-        return all(close_to(shot.pixel(*self.place.at((BOX[0] + px, BOX[1] + py))) or (0, 0, 0),
+    def confirmation_matches(self, shot):
+        """How many of the confirmation's border points (its golden frame,
+        which nothing under it has) show the backdrop's colour, drawn
+        centred over the window."""
+        backdrop = layout.CONFIRM_BACKDROP if self.place.factor < 1.5 else layout.CONFIRM_BACKDROP_2X
+        art = 1 if self.place.factor < 1.5 else 2
+        tolerance = 10 if self.place.factor in (1, 2) else 40
+        return sum(close_to(shot.pixel(*self.place.at((BOX[0] + px, BOX[1] + py))) or (0, 0, 0),
                             image_rgba(backdrop, art * px, art * py)[:3], tolerance)
-                   for px, py in ((3, 3), (250, 104)))
+                   for px, py in CONFIRMATION_FRAME)
+
+    def confirmation_shown(self, shot):
+        return self.confirmation_matches(shot) == len(CONFIRMATION_FRAME)
+
+    def confirmation_gone(self, shot):
+        return self.confirmation_matches(shot) <= 1
 
 
 class WaylandNative(ShellTestCase):
@@ -231,9 +259,10 @@ class WaylandNative(ShellTestCase):
             run.place = Place(0, 0, run.scale)
         with self.subTest(check="one window"):
             run.skip_unless(PLACE)
+            # Undecorated: the compositor draws nothing around it.
             windows = session.windows_of(run.shell.proc.pid)
-            self.assertEqual([(w[0], w[1], w[2][2:]) for w in windows],
-                             [(APP_ID, TITLE, (WIDTH * run.scale, HEIGHT * run.scale))], row)
+            self.assertEqual([(w["app_id"], w["title"], w["rect"][2:], w["frame"] == w["rect"]) for w in windows],
+                             [(APP_ID, TITLE, (WIDTH * run.scale, HEIGHT * run.scale), True)], "%s: %s" % (row, windows))
 
         with self.subTest(check="drag moves picture and page"):
             run.skip_unless(POINTER, SCREEN)
@@ -255,36 +284,32 @@ class WaylandNative(ShellTestCase):
         with self.subTest(check="close asks, Escape cancels"):
             run.skip_unless(POINTER, SCREEN, KEYS)
             session.click(*run.place.at(CLOSE_BUTTON))
-            seen = {}
-
-            def confirmation():
-                shot, seen["path"] = run.shot("confirmation")
-                return run.confirmation_shown(shot)
-            wait_until(confirmation, timeout=20, interval=0.5, what="%s: the confirmation (see %s)" % (
-                row, seen.get("path")))
+            run.wait_shot(run.confirmation_shown, "confirmation")
             if session.can(PLACE):
                 self.assertEqual(len(session.windows_of(run.shell.proc.pid)), 1,
                                  "%s: the confirmation is drawn inside the one window" % row)
             session.key("Escape")
-            wait_until(lambda: not run.confirmation_shown(run.shot("cancelled")[0]), timeout=20, interval=0.5,
-                       what="%s: Escape to close the confirmation" % row)
+            run.wait_shot(run.confirmation_gone, "confirmation-cancelled")
             self.assertIsNone(run.shell.proc.poll(), "%s: the shell stays after Escape" % row)
             run.wait_page("cancelled")
 
         with self.subTest(check="minimise and show again"):
             run.skip_unless(MINIMISE, POINTER, SCREEN)
             session.click(*run.place.at(MINIMISE_BUTTON))
-            wait_until(lambda: not shows_page(run.shot("minimised")[0], run.place), timeout=20, interval=0.5,
-                       what="%s: the window minimised" % row)
+            run.wait_shot(lambda shot: not shows_page(shot, run.place), "minimised")
             session.restore(APP_ID)
             run.wait_page("restored")
 
         uid = DEMO_UID
         with self.subTest(check="keys reach the page"):
-            run.skip_unless(POINTER, KEYS)
-            if row not in TYPED:
-                self.skipTest("%s: only key names can be typed here" % row)
+            # mutter's page cannot be seen to have loaded before typing.
+            run.skip_unless(POINTER, KEYS, SCREEN)
+            run.wait_page("before-typing")
             session.click(*run.place.at(layout.page(layout.ACCOUNT_FIELD)))
+            # A hand's pace between the click and the keys: after a move,
+            # a Ctrl+A sent at once after the click is lost (a fifth of a
+            # second later it is not).
+            time.sleep(0.2)
             session.key("ctrl+a")
             session.type(TYPED[row])
             uid = TYPED[row]

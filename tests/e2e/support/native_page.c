@@ -40,7 +40,7 @@ static gboolean on_press(GtkWidget *widget, GdkEventButton *event, gpointer data
 
 static gboolean on_key(GtkWidget *widget, GdkEventKey *event, gpointer data) {
   (void)data;
-  printf("key %s\n", gdk_keyval_name(event->keyval));
+  printf("key %s%s\n", event->state & GDK_CONTROL_MASK ? "ctrl+" : "", gdk_keyval_name(event->keyval));
   fflush(stdout);
   colour = (colour + 1) % 3;
   gtk_widget_queue_draw(widget);

@@ -5,13 +5,21 @@ requests), as no tool here offers these.
   virtual_input.py hold SOCKET
       For a wlroots compositor: a virtual pointer and a virtual keyboard
       made through its virtual-pointer and virtual-keyboard protocols, held
-      for as long as this program runs (until standard input closes).
+      for as long as this program runs (until standard input closes),
+      driven by commands on standard input, each answered "ok":
+        move X Y WIDTH HEIGHT  puts the pointer at (X, Y) of a WIDTH x
+                               HEIGHT screen (any unit: a fraction of the
+                               layout)
+        button CODE 1|0        presses or releases a button (evdev code)
+        key CODE 1|0           presses or releases a key (evdev code; the
+                               compositor keeps the modifiers' state)
 
 While the seat has no pointer and no keyboard it tells its clients so,
 and GTK then takes no pointer events at all and takes a keyboard only once
 one appears, missing the first keys typed on it: with these two held the
-seat has both from the start, and `swaymsg seat - cursor` and wtype reach
-the windows.
+seat has both from the start, and wtype reaches the windows. sway's own
+`seat - cursor` commands move its pointer but not a window being moved,
+which follows pointer devices only: so the pointer is this one.
 
   virtual_input.py kwin SOCKET
       kwin's fake-input device (kwin started with its permission checks
@@ -28,14 +36,20 @@ import struct
 import sys
 import tempfile
 
-# A keymap with one key: enough for the compositor to accept the keyboard.
+# The keyboard's keymap: the US layout on evdev key codes, the one a
+# compositor and its clients assume (cage reads keys by it whatever a
+# keyboard says); compiled from the system's XKB files.
 KEYMAP = b"""xkb_keymap {
-xkb_keycodes "held" { minimum = 8; maximum = 9; <K1> = 9; };
-xkb_types "held" { include "complete" };
-xkb_compatibility "held" { include "complete" };
-xkb_symbols "held" { key <K1> { [ Escape ] }; };
+xkb_keycodes { include "evdev+aliases(qwerty)" };
+xkb_types { include "complete" };
+xkb_compatibility { include "complete" };
+xkb_symbols { include "pc+us+inet(evdev)" };
 };
 \0"""
+
+
+# Modifier keys' evdev codes and their masks in that keymap: Shift, Control.
+MODIFIERS = {42: 1, 54: 1, 29: 4, 97: 4}
 
 
 def _string(text):
@@ -124,7 +138,8 @@ def hold(path):
     seat, _ = bind("wl_seat", 1)
     pointers, _ = bind("zwlr_virtual_pointer_manager_v1", 1)
     keyboards, _ = bind("zwp_virtual_keyboard_manager_v1", 1)
-    conn.request(pointers, 0, struct.pack("<II", seat, conn.new_id()))   # create_virtual_pointer
+    pointer = conn.new_id()
+    conn.request(pointers, 0, struct.pack("<II", seat, pointer))   # create_virtual_pointer
     keyboard = conn.new_id()
     conn.request(keyboards, 0, struct.pack("<II", seat, keyboard))       # create_virtual_keyboard
     with tempfile.TemporaryFile() as keymap:
@@ -132,8 +147,31 @@ def hold(path):
         keymap.flush()
         conn.request(keyboard, 0, struct.pack("<II", 1, len(KEYMAP)), fds=[keymap.fileno()])  # keymap, xkb v1
         conn.roundtrip(lambda *event: None)
-    return conn
-
+    print("ready", flush=True)
+    held = 0
+    for line in sys.stdin:
+        words = line.split()
+        if words[0] == "move":
+            # motion_absolute: the point as a fraction of the extent, over
+            # the whole layout; then frame.
+            conn.request(pointer, 1, struct.pack("<IIIII", 0, *(int(w) for w in words[1:5])))
+            conn.request(pointer, 4)  # frame
+        elif words[0] == "button":
+            conn.request(pointer, 2, struct.pack("<III", 0, int(words[1]), int(words[2])))
+            conn.request(pointer, 4)  # frame
+        elif words[0] == "key":
+            code, down = int(words[1]), int(words[2])
+            conn.request(keyboard, 1, struct.pack("<III", 0, code, down))
+            if code in MODIFIERS:
+                # The compositor keeps no modifier state for a virtual
+                # keyboard: it is told.
+                held = (held | MODIFIERS[code]) if down else (held & ~MODIFIERS[code])
+                conn.request(keyboard, 2, struct.pack("<IIII", held, 0, 0, 0))
+        else:
+            print("error: unknown command " + words[0], flush=True)
+            continue
+        conn.roundtrip(lambda *event: None)
+        print("ok", flush=True)
 
 def kwin(path):
     conn, bind = connect(path)
@@ -143,6 +181,7 @@ def kwin(path):
     conn.request(fake, 0, _string("quorin tests") + _string("end-to-end tests"))  # authenticate
     conn.roundtrip(lambda *event: None)
     print("ready", flush=True)
+    held = 0
     for line in sys.stdin:
         words = line.split()
         if words[0] == "move":
@@ -159,16 +198,7 @@ def kwin(path):
 
 
 def main():
-    if sys.argv[1] == "kwin":
-        kwin(sys.argv[2])
-        return
-    conn = hold(sys.argv[2])
-    print("ready", flush=True)
-    # Held until the caller closes standard input or ends this program; the
-    # compositor's few events meanwhile are read and dropped.
-    while sys.stdin.read(1):
-        pass
-    conn.sock.close()
+    (kwin if sys.argv[1] == "kwin" else hold)(sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -3,19 +3,22 @@ headless backend whose clients are Wayland clients (no X server at all),
 with the screen read and the pointer and keyboard driven through what
 each compositor offers a client or its owner:
 
-  sway     grim reads the screen; `swaymsg seat - cursor` moves and
-           presses the pointer; wtype types; `swaymsg -t get_tree` names
-           each window's place. The headless seat has no pointer or
-           keyboard of its own: virtual_input.py holds a virtual one of
-           each for the session's life, or the windows would get no
-           pointer events and miss the first keys.
+  sway     grim reads the screen; a virtual pointer and keyboard
+           (virtual_input.py) move and press the pointer and press keys;
+           wtype types text; `swaymsg -t get_tree` names each window's
+           place. The headless seat has no
+           pointer or keyboard of its own: the virtual pointer and a
+           virtual keyboard are held for the session's life, or the
+           windows would get no pointer events and miss the first keys.
+           (`swaymsg seat - cursor` moves sway's pointer too, but a window
+           being moved follows pointer devices only.)
   cage     grim reads the screen. cage offers no protocol to move its
            pointer or type (no virtual pointer or keyboard, no output
            management), so it runs on its Wayland backend as the one
            fullscreen window of a headless sway of the same size
            (1280 x 720), whose pointer and keyboard it receives as any
-           window does. It reads the keys by its own keymap: Escape
-           (which wtype sends as key code 1, Escape's) arrives as itself.
+           window does. It reads the keys by its own keymap (US): the
+           virtual keyboard's codes are typed in it.
   weston   its headless backend, drawn with pixman (its default draws
            nothing): weston-screenshooter reads the screen (weston started
            with --debug lets any client do so); weston has no way for a
@@ -52,9 +55,17 @@ from waiting import wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The system's Python, with GObject's bindings (compositor_bus.py).
 SYSTEM_PYTHON = "/usr/bin/python3"
-# The keys the tests press: keysyms (mutter) and evdev key codes (kwin).
-KEYSYMS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "ctrl": 0xffe3, "a": 0x61}
-KEYCODES = {"Escape": 1, "Return": 28, "Tab": 15, "ctrl": 29, "a": 30}
+# The keys the tests press by name: keysyms (mutter) and evdev key codes
+# of the US layout (the virtual keyboards of wlroots and kwin).
+KEYSYMS = {"Escape": 0xff1b, "Return": 0xff0d, "Tab": 0xff09, "BackSpace": 0xff08, "End": 0xff57,
+           "ctrl": 0xffe3, "shift": 0xffe1, "a": 0x61}
+KEYCODES = {"Escape": 1, "Return": 28, "Tab": 15, "BackSpace": 14, "End": 107, "ctrl": 29, "shift": 42}
+# Text typed as key codes: letters, digits, "-" and "_" (Shift and "-").
+for _row, _keys in ((16, "qwertyuiop"), (30, "asdfghjkl"), (44, "zxcvbnm")):
+    KEYCODES.update((k, _row + i) for i, k in enumerate(_keys))
+KEYCODES.update((str((i + 1) % 10), 2 + i) for i in range(10))
+KEYCODES["-"] = 12
+TEXT_KEYS = dict({k: [k] for k in KEYCODES if len(k) == 1}, _=["shift", "-"])
 
 # Compositors that refuse to run as root (sway, cage) run as this user; root
 # may still talk to their sockets.
@@ -168,7 +179,12 @@ class NativeWaylandSession:
         except BaseException:
             self.close()
             raise
-        self.env = dict(os.environ, WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.runtime)
+        # The socket by its name in the runtime folder, as a session names
+        # it: WebKit's sandbox lets its web process reach the socket at
+        # that name and no other (a full path in WAYLAND_DISPLAY leaves it
+        # without a display).
+        self.env = dict(os.environ, WAYLAND_DISPLAY=os.path.basename(self.socket),
+                        XDG_RUNTIME_DIR=os.path.dirname(self.socket))
         for name in ("DISPLAY", "GDK_BACKEND", "XAUTHORITY"):
             self.env.pop(name, None)
 
@@ -231,21 +247,34 @@ class NativeWaylandSession:
         self.wait(lambda: self.swaymsg("-t", "get_outputs", check=False).returncode == 0, 30, "sway's outputs")
         self._hold_input_devices()
         self.grim_socket = self.socket
-        self.keys_socket = self.socket
+        self.cannot[MINIMISE] = "sway keeps no minimised windows: it leaves a window that asks to be minimised"
 
     def _hold_input_devices(self):
         """Gives the wlroots compositor's seat a pointer and a keyboard
         (virtual_input.py) for the session's whole life."""
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "virtual_input.py"), "hold", self.socket], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, start_new_session=True,
-                                preexec_fn=end_with_parent)
-        self.procs.append(proc)
-        line = proc.stdout.readline().strip()
+        self._input_helper("hold")
+
+    def _input_helper(self, mode):
+        """Starts virtual_input.py in that mode on the session's socket."""
+        self.input_helper = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "virtual_input.py"), mode, self.socket], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True,
+            preexec_fn=end_with_parent)
+        self.procs.append(self.input_helper)
+        line = self.input_helper.stdout.readline().strip()
         if line != "ready":
-            raise AssertionError("no virtual pointer and keyboard: " + (line or "no output"))
+            raise AssertionError("no virtual input devices: " + (line or "no output"))
+
+    def _input(self, *words):
+        """A command to virtual_input.py."""
+        self.input_helper.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.input_helper.stdin.flush()
+        answer = self.input_helper.stdout.readline().strip()
+        if answer != "ok":
+            raise AssertionError("virtual input: " + (answer or "no answer"))
 
     def _start_cage(self):
-        self._needs("cage", "sway", "swaymsg", "setpriv", "grim", "wtype")
+        self._needs("cage", "sway", "swaymsg", "setpriv", "grim")
         # The host: a sway of cage's size whose one window, cage's output,
         # fills its screen; cage then gets sway's pointer and keyboard.
         width, height = self.width, self.height
@@ -253,7 +282,6 @@ class NativeWaylandSession:
             "default_border none", "default_floating_border none", "focus_follows_mouse no",
             'for_window [app_id="^wlroots$"] fullscreen enable'], width=width, height=height)
         self.host_socket = self.socket
-        self.keys_socket = self.socket
         runtime = self.runtime
         # cage runs one program: a shell that stays until the session ends,
         # from which the clients are started by path; the test's clients
@@ -340,26 +368,11 @@ class NativeWaylandSession:
                          bus_file, kwin, self.width // self.scale, self.height // self.scale)], env, name="kwin")
         self.bus = self.wait(lambda: _read(bus_file), 30, "kwin's session bus")
         self.socket = self._wait_socket(self.runtime, "wayland-native", "kwin's Wayland socket")
-        self.kwin_input = None
+        self._input_helper("kwin")
+        # kwin finds the desktop file once its application cache is built,
+        # a moment after it starts.
+        self.wait(lambda: self._kwin_shot(check=False), 60, "kwin to allow screenshots")
         self.cannot[PLACE] = "kwin tells a window's place only to its scripts; found from the screenshot"
-
-    def _kwin_input(self, *words):
-        """A command to virtual_input.py's kwin fake-input device."""
-        if not self.kwin_input:
-            self.kwin_input = subprocess.Popen(
-                [sys.executable, os.path.join(HERE, "virtual_input.py"), "kwin", self.socket], stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True,
-                preexec_fn=end_with_parent)
-            self.procs.append(self.kwin_input)
-            self._kwin_answer()
-        self.kwin_input.stdin.write(" ".join(str(w) for w in words) + "\n")
-        self.kwin_input.stdin.flush()
-        self._kwin_answer()
-
-    def _kwin_answer(self):
-        answer = self.kwin_input.stdout.readline().strip()
-        if answer not in ("ok", "ready"):
-            raise AssertionError("kwin's fake input: " + (answer or "no answer"))
 
     # Running.
 
@@ -452,15 +465,24 @@ class NativeWaylandSession:
             shutil.rmtree(folder)
             return shot
         if self.compositor_name == "kwin":
-            path = tempfile.mktemp(suffix=".ppm", dir=self.dir)
-            subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "compositor_bus.py"), "kwin-screenshot", path],
-                           env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus), check=True, timeout=60,
-                           stdout=subprocess.DEVNULL)
-            with open(path, "rb") as f:
-                shot = Screenshot(*read_ppm(f.read()))
-            os.unlink(path)
-            return shot
+            return self._kwin_shot(check=True)
         raise unittest.SkipTest("%s: no screenshot" % self.compositor_name)
+
+    def _kwin_shot(self, check):
+        """kwin's screen through compositor_bus.py; None when it refuses
+        and check is false."""
+        path = tempfile.mktemp(suffix=".ppm", dir=self.dir)
+        out = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "compositor_bus.py"), "kwin-screenshot", path],
+                             env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus), timeout=60,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if out.returncode != 0:
+            if check:
+                raise AssertionError("kwin's screenshot: " + out.stdout.strip().splitlines()[-1])
+            return None
+        with open(path, "rb") as f:
+            shot = Screenshot(*read_ppm(f.read()))
+        os.unlink(path)
+        return shot
 
     def pixels(self, path=None):
         """One screenshot (kept at path when given) as a function of
@@ -476,8 +498,9 @@ class NativeWaylandSession:
     # The windows.
 
     def _sway_windows(self):
-        """sway's shown windows as (pid, app id, title, (x, y, width,
-        height)), the place of their contents in screenshot pixels."""
+        """sway's shown windows as dicts: pid, app_id, title, rect (the
+        place of their contents) and frame (with what sway draws around
+        them), places as (x, y, width, height) in screenshot pixels."""
         if PLACE in self.cannot:
             raise unittest.SkipTest(self.cannot[PLACE])
         found, stack = [], [json.loads(self.swaymsg("-t", "get_tree").stdout)]
@@ -485,22 +508,22 @@ class NativeWaylandSession:
             node = stack.pop()
             if node.get("pid") and node.get("visible", True):
                 rect, inner = node["rect"], node["window_rect"]
-                found.append((node["pid"], node.get("app_id"), node.get("name"), tuple(
+                found.append(dict(pid=node["pid"], app_id=node.get("app_id"), title=node.get("name"), rect=tuple(
                     self.scale * v for v in (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
-                                             inner["height"]))))
+                                             inner["height"])),
+                    frame=tuple(self.scale * rect[k] for k in ("x", "y", "width", "height"))))
             stack += node.get("nodes", []) + node.get("floating_nodes", [])
         return found
 
     def window_rect(self, app_id=None, title=None):
         """The place of a shown window with that app id or title, as (x, y,
         width, height) in screenshot pixels, or None."""
-        return next((rect for _, a, t, rect in self._sway_windows()
-                     if (app_id and a == app_id) or (title and t == title)), None)
+        return next((w["rect"] for w in self._sway_windows()
+                     if (app_id and w["app_id"] == app_id) or (title and w["title"] == title)), None)
 
     def windows_of(self, pid):
-        """The shown windows of a process, as (app id, title, (x, y,
-        width, height))."""
-        return [w[1:] for w in self._sway_windows() if w[0] == pid]
+        """The shown windows of a process, as _sway_windows gives them."""
+        return [w for w in self._sway_windows() if w["pid"] == pid]
 
     def windows(self, name):
         """ShellScreen's view of the windows titled name: [name] while one
@@ -525,8 +548,9 @@ class NativeWaylandSession:
             return subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path", path,
                                    "--method", method] + list(args), env=env, check=True, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, text=True, timeout=30).stdout
-        number = gdbus("/Scripting", "org.kde.kwin.Scripting.loadScript", script, os.path.basename(script))
-        gdbus("/Scripting/Script%d" % int(number.strip("(),\n ")), "org.kde.kwin.Script.run")
+        # Loaded scripts run once kwin is told to start them.
+        gdbus("/Scripting", "org.kde.kwin.Scripting.loadScript", script, os.path.basename(script))
+        gdbus("/Scripting", "org.kde.kwin.Scripting.start")
 
     # The pointer and the keyboard.
 
@@ -537,20 +561,19 @@ class NativeWaylandSession:
         if POINTER in self.cannot:
             raise unittest.SkipTest(self.cannot[POINTER])
         if self.compositor_name in ("sway", "cage"):
-            lx, ly = self._logical(x, y)
-            self.swaymsg("seat", "-", "cursor", "set", "%g" % lx, "%g" % ly)
+            self._input("move", int(x), int(y), self.width, self.height)
         elif self.compositor_name == "mutter":
             self._mutter_move(x, y)
         elif self.compositor_name == "kwin":
-            self._kwin_input("move", *self._logical(x, y))
+            self._input("move", *self._logical(x, y))
 
     def press(self, down):
         if self.compositor_name in ("sway", "cage"):
-            self.swaymsg("seat", "-", "cursor", "press" if down else "release", "button1")
+            self._input("button", 272, 1 if down else 0)
         elif self.compositor_name == "mutter":
             self._mutter_call("button", 272, 1 if down else 0)
         elif self.compositor_name == "kwin":
-            self._kwin_input("button", 272, 1 if down else 0)
+            self._input("button", 272, 1 if down else 0)
 
     def click(self, x, y):
         self.move(x, y)
@@ -562,6 +585,10 @@ class NativeWaylandSession:
         part of the input: a hand's pace, not a wait for anything."""
         self.move(x0, y0)
         self.press(True)
+        # A compositor moves a window by the pointer's way from where it
+        # was when the client asked it to (on the press): a hand that
+        # rests a moment after pressing moves it the whole way.
+        time.sleep(0.5)
         for i in range(1, steps + 1):
             time.sleep(pause)
             self.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
@@ -569,40 +596,37 @@ class NativeWaylandSession:
         self.press(False)
 
     def key(self, name):
-        """Presses and releases one key by its keysym name (Escape,
-        Return), or with Ctrl held ("ctrl+a")."""
+        """Presses and releases one key by its name (Escape, BackSpace,
+        End), or with modifiers held ("ctrl+a")."""
         if KEYS in self.cannot:
             raise unittest.SkipTest(self.cannot[KEYS])
-        keys = name.split("+")
-        if self.compositor_name in ("sway", "cage"):
-            args = ["wtype"]
-            for modifier in keys[:-1]:
-                args += ["-M", modifier]
-            args += ["-k", keys[-1]]
-            for modifier in keys[:-1]:
-                args += ["-m", modifier]
-            self.run(*args, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
-            return
-        send = self._mutter_call if self.compositor_name == "mutter" else self._kwin_input
-        codes = KEYSYMS if self.compositor_name == "mutter" else KEYCODES
-        command = "keysym" if self.compositor_name == "mutter" else "key"
+        self._keys(name.split("+"))
+
+    def _keys(self, keys):
+        """Presses the keys in order and releases them the other way."""
+        if self.compositor_name == "mutter":
+            send, codes, command = self._mutter_call, KEYSYMS, "keysym"
+        else:
+            send, codes, command = self._input, KEYCODES, "key"
         for key in keys:
             send(command, codes[key], 1)
         for key in reversed(keys):
             send(command, codes[key], 0)
 
     def type(self, text):
-        """Types printable ASCII text."""
+        """Types text: sway through wtype, mutter by keysyms, cage and kwin
+        by the US layout's key codes (letters, digits, "-" and "_")."""
         if KEYS in self.cannot:
             raise unittest.SkipTest(self.cannot[KEYS])
-        if self.compositor_name == "mutter":
+        if self.compositor_name == "sway":
+            self.run("wtype", text)
+        elif self.compositor_name == "mutter":
             for c in text:  # printable ASCII characters are their own keysyms
                 for down in (1, 0):
                     self._mutter_call("keysym", ord(c), down)
-            return
-        if self.compositor_name != "sway":
-            raise unittest.SkipTest("%s: text is typed only by key names here" % self.compositor_name)
-        self.run("wtype", text, env=dict(self.env, WAYLAND_DISPLAY=self.keys_socket))
+        else:
+            for c in text:
+                self._keys(TEXT_KEYS[c])
 
     # mutter's remote desktop: a session held by compositor_bus.py; the
     # pointer is moved relatively from where it was last put (first pushed
