@@ -221,6 +221,12 @@ class NativeRow:
                              place.y + height <= shot.height + 1,
                              "%s, %s: the window (%s, %dx%d) is not inside the %dx%d screen" % (
                                  self.row, what, place, width, height, shot.width, shot.height))
+        # At the output's scale where it fits; else scaled down to fit,
+        # keeping its proportions.
+        fit = min(self.scale, shot.width / WIDTH, shot.height / HEIGHT)
+        self.test.assertAlmostEqual(place.factor, fit, delta=0.005,
+                                    msg="%s, %s: the window is %dx%d on a %dx%d screen" % (
+                                        self.row, what, width, height, shot.width, shot.height))
         tolerance = 6 if place.factor == int(place.factor) else 14
         wrong = ["%s: %s, not %s" % (p, shot.pixel(*place.at(p)), colour)
                  for p, colour in picture_points(int(place.factor) if place.factor >= 1 else 1)
@@ -327,7 +333,12 @@ class WaylandNative(ShellTestCase):
                     session.click(*button)
                     return run.shell.proc.poll() is not None
                 wait_until(logged_in, timeout=90, interval=2, what="%s: a login through the page" % row)
-            self.assertEqual(run.shell.wait_exit(60), 16, run.shell.output()[-2000:])
+            try:
+                status = run.shell.wait_exit(60)
+            except subprocess.TimeoutExpired:
+                path = run.keep(session.shot(), "not-logged-in") if session.can(SCREEN) else "no screenshot"
+                self.fail("%s: the shell did not end after the login click at %s (see %s)" % (row, button, path))
+            self.assertEqual(status, 16, run.shell.output()[-2000:])
             lines = run.shell.log_lines()
             self.assertTrue(lines and '"uid":"%s"' % uid in lines[0], "%s: log.txt has %s" % (row, lines))
 
