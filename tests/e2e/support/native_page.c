@@ -7,7 +7,8 @@
  *   native-page TITLE WIDTH HEIGHT       a plain colour that turns with
  *                                        each button press and key.
  * Each press prints "press BUTTON X Y" (window pixels, logical), each key
- * "key NAME", and the first frame drawn "drawn SCALE", on standard output,
+ * "key NAME" (with "ctrl+" before it while Ctrl is held), and the first
+ * frame drawn "drawn SCALE", on standard output,
  * so a test sees that its input reached the window. */
 #include <gtk/gtk.h>
 #include <stdio.h>
