@@ -202,7 +202,9 @@ class NativeWaylandSession:
         log = open(log_path, "wb")
         self.logs.append((log, log_path))
         if user is not None:
-            args = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + args
+            # Changing user drops the signal that ends a child with this
+            # process; setpriv sets it again for the compositor.
+            args = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups", "--pdeathsig", "TERM"] + args
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, cwd=self.dir,
                                 start_new_session=True, preexec_fn=end_with_parent)
         self.procs.append(proc)
