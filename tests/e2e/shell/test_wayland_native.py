@@ -49,6 +49,16 @@ DRAG = (-120, 60)
 TYPED = {"sway": "wl-sway", "sway_scale_two": "wl-sway2", "cage": "wl-cage", "kwin_wayland": "wl-kwin",
          "mutter_wayland": "wl-mutter"}
 DEMO_UID = "player1001"
+# The rows whose pointer is also checked on a plain GTK window
+# (native_page.c): those driven by a wlroots virtual pointer (cage's is
+# held in the sway it runs in). The window's size (logical pixels; it fits
+# cage's screen) and its first colour (0.85, 0.2, 0.2).
+POINTER_ROWS = ("sway", "cage")
+POINTER_WINDOW = (1200, 680)
+POINTER_WINDOW_COLOUR = (217, 51, 51)
+# What is done on it, in window pixels: clicks far apart and a drag.
+POINTER_STEPS = [("click", 1100, 136), ("click", 300, 400), ("click", 640, 200), ("click", 30, 650),
+                 ("click", 1180, 20), ("drag", 300, 400, 200, 450)]
 # Points of the confirmation's golden frame (logical pixels of the box):
 # its top, left, right and bottom edges.
 CONFIRMATION_FRAME = [(1, 1), (128, 1), (1, 55), (254, 55), (128, 108)]
@@ -390,9 +400,70 @@ class WaylandNative(ShellTestCase):
         self.assertGreaterEqual(got, 0.9 * wanted, "the shell's page detail %.3f against the plain WebKit window's "
                                                    "%.3f" % (got, wanted))
 
+    def pointer_lands(self, row):
+        """Moves, clicks and a drag reach a plain GTK window at the points
+        aimed at, in order: each press and release where it was asked,
+        however far the pointer went since the last one. What this checks
+        is the session's pointer, not the shell."""
+        session = NativeWaylandSession(**ROWS[row])
+        self.addCleanup(session.close)
+        session.require(self, POINTER)
+        session.require(self, SCREEN)
+        folder = tempfile.mkdtemp(prefix="native-page-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        program = native_page_program(folder)
+        if not program:
+            self.skipTest("no C compiler to build the plain GTK window")
+        output = os.path.join(folder, "pointer.out")
+        with open(output, "w") as out:
+            window = subprocess.Popen([program, "Pointer", str(POINTER_WINDOW[0]), str(POINTER_WINDOW[1])],
+                                      env=session.env, stdout=out, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: window.poll() is None and (window.kill(), window.wait()))
+
+        # The window on the screen: the first row of its first colour as
+        # long as the window is wide.
+        pattern = bytes(POINTER_WINDOW_COLOUR) * POINTER_WINDOW[0]
+
+        def corner():
+            shot = session.shot()
+            start = shot.rgb.find(pattern)
+            while start >= 0 and start % 3:
+                start = shot.rgb.find(pattern, start + 1)
+            return None if start < 0 else ((start // 3) % shot.width, (start // 3) // shot.width)
+        left, top = wait_until(corner, timeout=30, interval=0.5, what="%s: the plain window on screen" % row)
+
+        expected = []
+        for step in POINTER_STEPS:
+            points = [(left + x, top + y) for x, y in zip(step[1::2], step[2::2])]
+            if step[0] == "click":
+                session.click(*points[0])
+                expected += [("press",) + step[1:3], ("release",) + step[1:3]]
+            else:
+                session.drag(*(points[0] + points[1]))
+                expected += [("press",) + step[1:3], ("release",) + step[3:5]]
+            # Past GTK's double-click time, though no two clicks are near.
+            time.sleep(0.45)
+
+        def reported():
+            with open(output) as f:
+                got = [tuple(line.split()) for line in f]
+            got = [(words[0], int(words[2]), int(words[3])) for words in got
+                   if words[0] in ("press", "press2", "press3", "release") and words[1] == "1"]
+            return got if len(got) >= len(expected) else None
+        try:
+            got = wait_until(reported, timeout=10, interval=0.2, what="the presses")
+        except AssertionError:
+            with open(output) as f:
+                self.fail("%s: the window told only %s of the %d presses and releases" % (
+                    row, f.read().splitlines(), len(expected)))
+        self.assertEqual(got, expected, "%s: where the presses and releases landed (window pixels), window at %s"
+                         % (row, (left, top)))
+
 
 for _row in ROWS:
     setattr(WaylandNative, "test_" + _row, lambda self, row=_row: self.run_row(row))
+for _row in POINTER_ROWS:
+    setattr(WaylandNative, "test_pointer_lands_" + _row, lambda self, row=_row: self.pointer_lands(row))
 
 
 class FineDetail(unittest.TestCase):

@@ -6,7 +6,9 @@
  *                                        a page: the sharpness reference);
  *   native-page TITLE WIDTH HEIGHT       a plain colour that turns with
  *                                        each button press and key.
- * Each press prints "press BUTTON X Y" (window pixels, logical), each key
+ * Each press prints "press BUTTON X Y" (window pixels, logical; a second or
+ * third press GTK counts as a double or triple click prints "press2" or
+ * "press3" after it), each release "release BUTTON X Y", each key
  * "key NAME" (with "ctrl+" before it while Ctrl is held), and the first
  * frame drawn "drawn SCALE", on standard output,
  * so a test sees that its input reached the window. */
@@ -32,10 +34,21 @@ static gboolean on_draw(GtkWidget *widget, cairo_t *cr, gpointer data) {
 
 static gboolean on_press(GtkWidget *widget, GdkEventButton *event, gpointer data) {
   (void)data;
-  printf("press %u %d %d\n", event->button, (int)event->x, (int)event->y);
+  const char *name = event->type == GDK_2BUTTON_PRESS ? "press2" : event->type == GDK_3BUTTON_PRESS ? "press3" : "press";
+  printf("%s %u %d %d\n", name, event->button, (int)event->x, (int)event->y);
   fflush(stdout);
-  colour = (colour + 1) % 3;
-  gtk_widget_queue_draw(widget);
+  if (event->type == GDK_BUTTON_PRESS) {
+    colour = (colour + 1) % 3;
+    gtk_widget_queue_draw(widget);
+  }
+  return FALSE;
+}
+
+static gboolean on_release(GtkWidget *widget, GdkEventButton *event, gpointer data) {
+  (void)widget;
+  (void)data;
+  printf("release %u %d %d\n", event->button, (int)event->x, (int)event->y);
+  fflush(stdout);
   return FALSE;
 }
 
@@ -74,9 +87,10 @@ int main(int argc, char **argv) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(content), argv[4]);
   } else {
     content = gtk_drawing_area_new();
-    gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK);
+    gtk_widget_add_events(content, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
     g_signal_connect(content, "draw", G_CALLBACK(on_draw), NULL);
     g_signal_connect(content, "button-press-event", G_CALLBACK(on_press), NULL);
+    g_signal_connect(content, "button-release-event", G_CALLBACK(on_release), NULL);
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), content);
   }
   gtk_container_add(GTK_CONTAINER(window), content);

@@ -35,6 +35,7 @@ import socket
 import struct
 import sys
 import tempfile
+import time
 
 # The keyboard's keymap: the US layout on evdev key codes, the one a
 # compositor and its clients assume (cage reads keys by it whatever a
@@ -133,6 +134,18 @@ def connect(path):
     return conn, bind
 
 
+def _now():
+    """An event's time: milliseconds of the monotonic clock, as a
+    compositor stamps its own input; never 0. The host sway passes the
+    time on to its windows, and cage (nested in it) tells the window
+    under its pointer of a motion only when the motion's time is not 0:
+    with time 0 cage's pointer moved but the window was only told where
+    the pointer entered it, and took every later press there. (GTK also
+    reads the times: with all of them 0, two clicks near one place at any
+    pace were a double click.)"""
+    return (int(time.monotonic() * 1000) & 0xffffffff) or 1
+
+
 def hold(path):
     conn, bind = connect(path)
     seat, _ = bind("wl_seat", 1)
@@ -154,14 +167,14 @@ def hold(path):
         if words[0] == "move":
             # motion_absolute: the point as a fraction of the extent, over
             # the whole layout; then frame.
-            conn.request(pointer, 1, struct.pack("<IIIII", 0, *(int(w) for w in words[1:5])))
+            conn.request(pointer, 1, struct.pack("<IIIII", _now(), *(int(w) for w in words[1:5])))
             conn.request(pointer, 4)  # frame
         elif words[0] == "button":
-            conn.request(pointer, 2, struct.pack("<III", 0, int(words[1]), int(words[2])))
+            conn.request(pointer, 2, struct.pack("<III", _now(), int(words[1]), int(words[2])))
             conn.request(pointer, 4)  # frame
         elif words[0] == "key":
             code, down = int(words[1]), int(words[2])
-            conn.request(keyboard, 1, struct.pack("<III", 0, code, down))
+            conn.request(keyboard, 1, struct.pack("<III", _now(), code, down))
             if code in MODIFIERS:
                 # The compositor keeps no modifier state for a virtual
                 # keyboard: it is told.
