@@ -250,9 +250,16 @@ class NativeRow:
         backdrop = layout.CONFIRM_BACKDROP if self.place.factor < 1.5 else layout.CONFIRM_BACKDROP_2X
         art = 1 if self.place.factor < 1.5 else 2
         tolerance = 10 if self.place.factor in (1, 2) else 40
-        return sum(close_to(shot.pixel(*self.place.at((BOX[0] + px, BOX[1] + py))) or (0, 0, 0),
-                            image_rgba(backdrop, art * px, art * py)[:3], tolerance)
-                   for px, py in CONFIRMATION_FRAME)
+        # Scaled by a fraction, a one-pixel line of the frame falls on the
+        # screen pixel on either side of where its point maps.
+        near = [(0, 0)] if self.place.factor == int(self.place.factor) else \
+            [(dx, dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+
+        def matches(px, py):
+            x, y = self.place.at((BOX[0] + px, BOX[1] + py))
+            return any(close_to(shot.pixel(x + dx, y + dy) or (0, 0, 0), image_rgba(backdrop, art * px, art * py)[:3],
+                                tolerance) for dx, dy in near)
+        return sum(matches(px, py) for px, py in CONFIRMATION_FRAME)
 
     def confirmation_shown(self, shot):
         return self.confirmation_matches(shot) == len(CONFIRMATION_FRAME)
@@ -322,11 +329,13 @@ class WaylandNative(ShellTestCase):
             run.skip_unless(POINTER, KEYS, SCREEN)
             run.wait_page("before-typing")
             session.click(*run.place.at(layout.page(layout.ACCOUNT_FIELD)))
-            # A hand's pace between the click and the keys: after a move,
-            # a Ctrl+A sent at once after the click is lost (a fifth of a
-            # second later it is not).
+            # The field's text goes key by key: right after a move, a key
+            # held with Ctrl at once after the click can be lost, which
+            # keys without a modifier are not.
             time.sleep(0.2)
-            session.key("ctrl+a")
+            session.key("End")
+            for _ in range(len(DEMO_UID) + 4):
+                session.key("BackSpace")
             session.type(TYPED[row])
             uid = TYPED[row]
 
