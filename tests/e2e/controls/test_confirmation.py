@@ -75,7 +75,10 @@ class ConfirmationTest(ShellTestCase):
         self.escape_cancels_then(lambda corner: self.display.click(corner[0] + CONFIRM[0], corner[1] + CONFIRM[1]))
 
     def test_escape_cancels_and_enter_quits_with_16(self):
-        self.escape_cancels_then(lambda corner: self.display.run("xdotool", "key", "Return"))
+        def enter(corner):
+            self.display.move(corner[0] + 120, corner[1] + 50)
+            self.display.run("xdotool", "key", "Return")
+        self.escape_cancels_then(enter)
 
 if __name__ == "__main__":
     unittest.main()

@@ -84,9 +84,9 @@ class WindowManagerRun:
 
         def shown():
             if step == "start":
-                # The window manager may still be placing the windows: i3
-                # reports places it does not keep while it reparents them,
-                # and the shell takes the final ones a moment later.
+                # The window manager may still be placing the window: i3
+                # reports places it does not keep while it reparents it,
+                # and the shell takes the final one a moment later.
                 self.shell.origin = self.display.geometry(self.window)[:2]
             shot = self.display.screenshot(path)
             seen["corner"] = self.display.pixel(*self.at(PAGE_CORNER), shot=shot)
