@@ -9,6 +9,7 @@ screenshots, kept under e2e-artifacts/window-managers/."""
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 import layout
@@ -35,6 +36,12 @@ KEEP_NO_MINIMISED = {"i3", "sway"}
 # sway keeps floating Xwayland windows centred: it answers each request to
 # move one by centring it again.
 KEEP_CENTRED = {"sway"}
+# A press on the picture asks the window manager to move the window with
+# the pointer (_NET_WM_MOVERESIZE). A Wayland compositor moves it with its
+# own pointer, which the test's input, reaching Xwayland alone, does not
+# drive: there the drag is checked as far as the shell takes it, its
+# request to move its window, which then stays whole where it was.
+MOVED_BY_THE_COMPOSITORS_POINTER = set(WAYLAND_SESSIONS)
 
 
 def close_to(a, b):
@@ -111,6 +118,27 @@ class WindowManagerRun:
         state = self.display.run("xprop", "-id", str(self.window), "WM_STATE", check=False).stdout
         return "Iconic" in state or not self.display.is_mapped(self.window)
 
+    def move_requests(self):
+        """Starts watching the root window's client messages; answers a
+        function that counts the requests seen since to move the main
+        window with the pointer."""
+        log = tempfile.TemporaryFile(mode="w+")
+        watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
+                                   env=self.display.env, stdout=log, stderr=subprocess.STDOUT)
+        self.test.addCleanup(log.close)
+        self.test.addCleanup(lambda: watcher.poll() is None and (watcher.kill(), watcher.wait()))
+
+        def events():
+            log.seek(0)
+            return log.read().split("\n\n")
+
+        def watching():
+            # Once it reports a change of the root window's own.
+            self.display.run("xprop", "-root", "-f", "QUORIN_TEST_PING", "8s", "-set", "QUORIN_TEST_PING", "1")
+            return any("QUORIN_TEST_PING" in e for e in events())
+        wait_until(watching, interval=0.2, what="the root window watched")
+        return lambda: sum(1 for e in events() if "(_NET_WM_MOVERESIZE)" in e and "window %#x," % self.window in e)
+
     def focus(self):
         return self.display.run("xdotool", "getwindowfocus", check=False).stdout.strip()
 
@@ -129,8 +157,11 @@ class WindowManagerTable(ShellTestCase):
         # The drag moves the window, picture and page together; where the
         # compositor keeps it centred, it stays there whole.
         x, y = run.at(PICTURE_GRIP)
+        requests = run.move_requests() if manager in MOVED_BY_THE_COMPOSITORS_POINTER else None
         run.display.drag(x, y, x - 100, y + 50)
-        if manager not in KEEP_CENTRED:
+        if requests:
+            wait_until(lambda: requests() > 0, what="%s: the shell's request to move its window" % manager)
+        elif manager not in KEEP_CENTRED:
             run.wait_origin((run.origin[0] - 100, run.origin[1] + 50), "drag")
         run.page_shown("dragged")
         self.assertEqual(run.display.geometry(run.window)[:2], run.origin)
