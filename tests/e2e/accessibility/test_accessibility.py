@@ -1,10 +1,12 @@
 """The shell as a screen reader reads it: AT-SPI on a session bus of the
 test's own (its own accessibility bus with it), read with pyatspi. The
-windows are named after the product, the close and minimise buttons are
-push buttons whose "click" does what a mouse click does (close opens the
-confirmation), the confirmation is an alert whose texts and buttons can be
-read and pressed, and the download shows as a progress bar with its value
-and text."""
+application is one frame named after the product, its window; the panel
+drawn in it is a frame of the same name inside it, whose close and
+minimise buttons are push buttons whose "click" does what a mouse click
+does (close opens the confirmation); the confirmation, while it shows, is
+an alert in the window's frame whose texts and buttons can be read and
+pressed; and the download shows as a progress bar in the panel with its
+value and text."""
 
 import importlib
 import importlib.util
@@ -116,21 +118,29 @@ class AccessibleShell(ShellTestCase):
         desktop = pyatspi.Registry.getDesktop(0)
         return next((app for app in children(desktop) if app.get_process_id() == self.shell.proc.pid), None)
 
+    def window(self):
+        """The application's one frame, once it is there alone."""
+        frames = wait_until(lambda: find_all(self.app, "frame", depth=1), what="the window's frame")
+        self.assertEqual([f.name for f in frames], [PRODUCT], "the application's frames")
+        return frames[0]
+
     def panel(self):
-        """The frame that holds the close button."""
-        return next(frame for frame in find_all(self.app, "frame", PRODUCT, depth=1)
-                    if find_one(frame, "push button", CLOSE))
+        """The frame in the window's frame that holds the close button."""
+        panels = [frame for frame in find_all(self.window(), "frame", PRODUCT, depth=1)
+                  if find_one(frame, "push button", CLOSE)]
+        self.assertEqual(len(panels), 1, "the panel in the window's frame")
+        return panels[0]
 
     def alert(self):
-        return find_one(self.app, "alert")
+        """The confirmation, an alert among the window frame's children."""
+        alerts = [c for c in children(self.window()) if c.getRoleName() == "alert"]
+        return alerts[0] if len(alerts) == 1 else None
 
-    def test_windows_buttons_and_confirmation_read_and_pressed(self):
+    def test_window_panel_buttons_and_confirmation_read_and_pressed(self):
         self.start_shell(launcher=False)
-        frames = wait_until(lambda: len(find_all(self.app, "frame", PRODUCT, depth=1)) == 2 and
-                            find_all(self.app, "frame", PRODUCT, depth=1),
-                            what="the main window and the panel, both named %s" % PRODUCT)
-        self.assertTrue(all(showing(f) for f in frames))
+        window = self.window()
         panel = self.panel()
+        self.assertTrue(showing(window) and showing(panel))
         for name in (CLOSE, MINIMISE):
             button = find_one(panel, "push button", name)
             self.assertIsNotNone(button, name)
@@ -138,7 +148,9 @@ class AccessibleShell(ShellTestCase):
             extents = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             self.assertGreater(extents.width * extents.height, 0, name)
 
-        # "click" on close: the confirmation, on screen and in the tree.
+        # "click" on close: the confirmation, on screen and in the tree,
+        # where it was not before.
+        self.assertIsNone(self.alert())
         self.assertTrue(click(find_one(panel, "push button", CLOSE)))
         self.shell.confirmation()
         alert = wait_until(self.alert, what="the confirmation as an alert")
@@ -146,10 +158,11 @@ class AccessibleShell(ShellTestCase):
         self.assertEqual(sorted(label.name for label in find_all(alert, "label")), sorted([TITLE, QUESTION]))
         self.assertEqual(sorted(b.name for b in find_all(alert, "push button")), sorted([CONFIRM, CANCEL]))
 
-        # Cancel, pressed the same way, closes it; the shell runs on.
+        # Cancel, pressed the same way, closes it; the shell runs on, its
+        # window still the application's one frame.
         self.assertTrue(click(find_one(alert, "push button", CANCEL)))
         self.shell.confirmation_gone()
-        wait_until(lambda: not self.alert(), what="the alert to leave the tree")
+        wait_until(lambda: not self.alert() and not find_all(self.app, "alert"), what="the alert to leave the tree")
         self.assertIsNone(self.shell.proc.poll())
         # And the panel's buttons still answer.
         self.assertTrue(click(find_one(self.panel(), "push button", CLOSE)))

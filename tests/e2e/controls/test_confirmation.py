@@ -1,12 +1,12 @@
-"""The close confirmation over the running shell on a real X server: where
-it appears, what it shows (a screenshot is kept for looking at), and what
-its buttons and keys do."""
+"""The close confirmation in the running shell's window on a real X server:
+where it appears, what it shows (a screenshot is kept for looking at), and
+what its buttons and keys do."""
 
 import subprocess
 import unittest
 
 from desktop import wait_until
-from layout import BOX, BOX_H, BOX_W, CANCEL, CLOSE_BUTTON, CONFIRM, CONFIRM_BACKDROP
+from layout import BOX_H, BOX_W, CANCEL, CLOSE_BUTTON, CONFIRM, CONFIRM_BACKDROP
 from pictures import close_to, image_pixel
 from shell_test import ShellTestCase, artefact
 
@@ -23,9 +23,9 @@ class ConfirmationTest(ShellTestCase):
         self.shell.click(CLOSE_BUTTON)
         return self.shell.confirmation()
 
-    def test_appears_centred_over_the_shell_with_its_picture_texts_and_buttons(self):
+    def test_appears_centred_in_the_window_with_its_picture_texts_and_buttons(self):
+        # Found in its place, drawn inside the main window (confirmation()).
         bx, by = self.open_box()
-        self.assertEqual((bx, by), self.shell.at(BOX))
 
         shot = self.display.screenshot(artefact("confirmation.png"))
         subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (BOX_W + 40, BOX_H + 40, bx - 20, by - 20),
@@ -58,17 +58,27 @@ class ConfirmationTest(ShellTestCase):
         self.open_box()  # the shell ran on and answers
         self.assertIsNone(self.shell.proc.poll(), "cancel leaves the shell running")
 
-    def test_escape_cancels_and_confirm_quits_with_16(self):
+    def escape_cancels_then(self, confirm):
+        """Escape cancels the confirmation; opened again, confirm(corner)
+        answers it, and the shell quits with 16. The keys reach the
+        confirmation, drawn in the main window, through that window."""
         bx, by = self.open_box()
         self.display.move(bx + 120, by + 50)  # keys go where the pointer is when no window manager runs
         self.display.run("xdotool", "key", "Escape")
         self.shell.confirmation_gone()
         self.assertIsNone(self.shell.proc.poll(), "Escape leaves the shell running")
 
-        bx, by = self.open_box()
-        self.display.click(bx + CONFIRM[0], by + CONFIRM[1])
+        confirm(self.open_box())
         self.assertEqual(self.shell.wait_exit(30), 16)
 
+    def test_escape_cancels_and_the_confirm_button_quits_with_16(self):
+        self.escape_cancels_then(lambda corner: self.display.click(corner[0] + CONFIRM[0], corner[1] + CONFIRM[1]))
+
+    def test_escape_cancels_and_enter_quits_with_16(self):
+        def enter(corner):
+            self.display.move(corner[0] + 120, corner[1] + 50)
+            self.display.run("xdotool", "key", "Return")
+        self.escape_cancels_then(enter)
 
 if __name__ == "__main__":
     unittest.main()

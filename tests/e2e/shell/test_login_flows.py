@@ -126,7 +126,7 @@ class ShellFlows(ShellTestCase):
         kept as name), cancels it, then closes and confirms."""
         self.shell.controls()
         self.shell.click(CLOSE_BUTTON)
-        self.assertEqual(self.shell.confirmation(), self.at(layout.BOX))
+        self.shell.confirmation()
         self.display.screenshot(os.path.join(self.shell.dir, name))
         self.shell.answer_confirmation(CANCEL)
         self.shell.confirmation_gone()
@@ -155,18 +155,18 @@ class ShellFlows(ShellTestCase):
         self.assertEqual(self.shell.output().count("login page is unavailable"), 1, self.shell.output())
         self.assertEqual([], [r for r in self.demo.requests() if "/client" in r])
 
-    def test_minimise_hides_both_windows_and_restore_brings_both_back(self):
+    def test_minimise_hides_the_window_and_restore_brings_it_back_with_the_page(self):
         # Restoring is the window manager's business: through its task bar
         # on a desktop, through an activation request here.
         self.start(window_manager=True)
         self.shell.wait_login_page()
-        panel = self.shell.panel()
         self.shell.click(MINIMISE_BUTTON)
         wait_until(lambda: not self.display.is_mapped(self.window), what="the main window to go")
-        wait_until(lambda: not self.display.is_mapped(panel), what="the panel to go")
+        wait_until(lambda: not self.shell.shows_page(layout.LOGIN_ONLY), what="the page to leave the screen")
         self.display.run("xdotool", "windowactivate", str(self.window))
-        wait_until(lambda: self.display.is_mapped(self.window) and self.display.is_mapped(panel),
-                   what="both windows back")
+        wait_until(lambda: self.display.is_mapped(self.window), what="the window back")
+        self.shell.wait_login_page()
+        self.assertEqual(self.shell.windows(), [self.window])
         self.assertIsNone(self.shell.proc.poll())
 
     def test_browser_is_not_on_screen_before_its_first_navigation_completes(self):
@@ -174,7 +174,7 @@ class ShellFlows(ShellTestCase):
         # The page is asked for (and answers six seconds later), the panel
         # is drawn: the browser exists and navigates.
         wait_until(lambda: "/client" in " ".join(self.demo.requests()), timeout=30, what="the page request")
-        self.shell.panel()
+        self.shell.controls()
         # The picture's own "connecting" plate shows where the page will be.
         inside = layout.page((300, 100))
         wait_until(lambda: close_to(self.display.pixel(*self.at(inside)), image_pixel(layout.PICTURE, *inside)),

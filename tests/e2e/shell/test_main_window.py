@@ -1,7 +1,7 @@
 """The main window on a real X server: shaped by its picture's alpha, with
 and without a compositing manager (and switching when one comes or goes),
-its soft glow blended or left to the desktop, dragged as one with its
-panel. Screenshots of both renderings are kept in e2e-artifacts/."""
+its soft glow blended or left to the desktop, dragged as one window with
+the panel drawn inside it. Screenshots of both renderings are kept in e2e-artifacts/."""
 
 import functools
 import os
@@ -104,10 +104,13 @@ class MainWindowTest(ShellTestCase):
         # A press on a transparent pixel does not move the window.
         display.drag(x0 + 1, y0 + 1, x0 + 101, y0 + 51)
         self.assertEqual(display.geometry(window)[:2], (x0, y0))
-        # A drag on a visible pixel moves it, and the panel with it.
+        # A drag on a visible pixel moves it; the panel is drawn inside it,
+        # with no window of its own to follow.
         display.drag(x0 + px, y0 + py, x0 + px - 120, y0 + py + 60)
         wait_until(lambda: display.geometry(window)[:2] == (x0 - 120, y0 + 60), what="the window to follow the drag")
-        self.assertEqual(display.geometry(shell.panel())[:2], (x0 - 120, y0 + 60))
+        shell.origin = (x0 - 120, y0 + 60)
+        shell.controls()
+        self.assertEqual(shell.windows(), [window])
         self.assertIsNone(shell.proc.poll())
         return display, window
 

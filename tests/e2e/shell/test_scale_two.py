@@ -1,7 +1,8 @@
 """The shell on a scale-2 display (GDK_SCALE=2, or the desktop's setting,
-on a 3840 × 2160 screen, no compositing manager): both windows at twice the picture's size in device
+on a 3840 × 2160 screen, no compositing manager): one window at twice the picture's size in device
 pixels, centred; the picture from the art made at 2x; dragging, the close
-button, the confirmation and a login from the page at their scaled places.
+button, the confirmation drawn inside the window and a login from the page
+at their scaled places.
 A screenshot is kept for looking at."""
 
 import functools
@@ -11,7 +12,7 @@ import subprocess
 import unittest
 
 from desktop import read_text, wait_until
-from layout import BOX, CANCEL, CLOSE_BUTTON, CONFIRM, HEIGHT, PICTURE_2X as ART_2X, PICTURE_GRIP, WIDTH
+from layout import CANCEL, CLOSE_BUTTON, CONFIRM, HEIGHT, PICTURE_2X as ART_2X, PICTURE_GRIP, WIDTH
 from pictures import blended, close_to, image_pixel
 from shell_test import ShellTestCase, artefact
 
@@ -73,12 +74,11 @@ class ScaleTwo(ShellTestCase):
         self.expect_no_problems(lambda: self.outline_problems(composited, keep),
                                 "the %s outline" % ("composited" if composited else "plain"))
 
-    def test_windows_picture_drag_and_close_confirmation(self):
+    def test_window_picture_drag_and_close_confirmation(self):
         self.start()
         self.assertEqual(self.origin, ((SCREEN_W - WIDTH * SCALE) // 2, SCALE * ((SCREEN_H // SCALE - HEIGHT) // 2)))
-        windows = [self.window, self.shell.panel()]
-        self.assertEqual({self.display.geometry(w)[:2] for w in windows}, {self.origin})
         self.shell.wait_login_page()
+        self.assertEqual(self.shell.windows(), [self.window])
 
         shot = self.display.screenshot(artefact("scale-two-shell.png"))
         x0, y0 = self.origin
@@ -90,18 +90,19 @@ class ScaleTwo(ShellTestCase):
             self.assertEqual(self.display.pixel(x0 + x, y0 + y, shot), (0x20, 0x80, 0x40), (x, y))
         self.expect_outline(composited=False)
 
-        # A drag on the picture moves both windows, in device pixels twice
-        # the logical distance.
+        # A drag on the picture moves the window, in device pixels twice
+        # the logical distance, with the page in it.
         sx, sy = self.at(PICTURE_GRIP)
         self.display.drag(sx, sy, sx - 200, sy + 100)
         moved = (x0 - 200, y0 + 100)
-        wait_until(lambda: {self.display.geometry(w)[:2] for w in windows} == {moved}, what="both windows moved")
+        wait_until(lambda: self.display.geometry(self.window)[:2] == moved, what="the window moved")
         self.origin = self.shell.placed(SCALE)  # where the shell's points are now
+        self.shell.wait_login_page()
 
-        # The close button opens the confirmation centred over the shell;
-        # cancel keeps the shell, confirm quits it with 16.
+        # The close button opens the confirmation centred in the window, in
+        # its 2x art; cancel keeps the shell, confirm quits it with 16.
         self.display.click(*self.at(CLOSE_BUTTON))
-        self.assertEqual(self.shell.confirmation(), self.at(BOX))
+        self.shell.confirmation()
         self.display.screenshot(artefact("scale-two-confirmation.png"))
         self.shell.answer_confirmation(CANCEL)
         self.shell.confirmation_gone()

@@ -1,13 +1,15 @@
 """The shell under each window manager a desktop is likely to run, on X and
-in Wayland sessions through Xwayland: the panel with the login page stays
-over the main window whatever the player clicks, drags, minimises and
-restores, while another program's window comes and goes; the keyboard
-follows the clicks into the page and the close confirmation; a login
-through the page still launches. Placement is checked on screenshots,
-kept under e2e-artifacts/window-managers/."""
+in Wayland sessions through Xwayland: one window, the picture with the
+panel's login page drawn inside it, whatever the player clicks, drags,
+minimises and restores, while another program's window comes and goes;
+the keyboard follows the clicks into the page and the close confirmation,
+which shows inside the window and keeps the keys from the page while it
+is up; a login through the page still launches. Placement is checked on
+screenshots, kept under e2e-artifacts/window-managers/."""
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 import layout
@@ -34,6 +36,12 @@ KEEP_NO_MINIMISED = {"i3", "sway"}
 # sway keeps floating Xwayland windows centred: it answers each request to
 # move one by centring it again.
 KEEP_CENTRED = {"sway"}
+# A press on the picture asks the window manager to move the window with
+# the pointer (_NET_WM_MOVERESIZE). A Wayland compositor moves it with its
+# own pointer, which the test's input, reaching Xwayland alone, does not
+# drive: there the drag is checked as far as the shell takes it, its
+# request to move its window, which then stays whole where it was.
+MOVED_BY_THE_COMPOSITORS_POINTER = set(WAYLAND_SESSIONS)
 
 
 def close_to(a, b):
@@ -53,62 +61,86 @@ class WindowManagerRun:
             self.display = test.new_display(window_manager=manager)
         self.demo = test.new_demo()
         self.shell = test.new_shell(self.display, self.demo.host)
-        self.origin = self.shell.placed()
+        self.shell.placed()
         self.window = self.shell.window
-        self.panel = self.shell.panel()
+
+    @property
+    def origin(self):
+        return self.shell.origin
 
     def at(self, point):
-        return self.origin[0] + point[0], self.origin[1] + point[1]
+        return self.shell.at(point)
 
-    def click(self, point, window):
-        """A click at a point of the main window, over the given window of
-        the shell. In a Wayland session the pointer reaches Xwayland alone,
-        not the compositor, which raises and focuses the window a player
-        presses on before the press reaches it: it is asked to first."""
+    def click(self, point):
+        """A click at a point of the main window. In a Wayland session the
+        pointer reaches Xwayland alone, not the compositor, which raises
+        and focuses the window a player presses on before the press
+        reaches it: it is asked to first."""
         if self.manager in WAYLAND_SESSIONS:
-            self.display.raise_window(window)
+            self.display.raise_window(self.window)
         self.display.click(*self.at(point))
 
     def xdotool(self, *args):
         self.display.run("xdotool", *[str(a) for a in args])
 
     def page_shown(self, step):
-        """Waits until the screen shows the page over the picture, and the
-        panel exactly over the main window; keeps the screenshot."""
+        """Waits until the screen shows the page in its place in the main
+        window, the shell's only window on screen; keeps the screenshot."""
         path = artefact("window-managers", "%s-%s.png" % (self.manager, step))
         seen = {}
 
         def shown():
             if step == "start":
-                # The window manager may still be placing the windows: i3
-                # reports places it does not keep while it reparents them,
-                # and the shell takes the final ones a moment later.
-                self.origin = self.shell.origin = self.display.geometry(self.window)[:2]
+                # The window manager may still be placing the window: i3
+                # reports places it does not keep while it reparents it,
+                # and the shell takes the final one a moment later.
+                self.shell.origin = self.display.geometry(self.window)[:2]
             shot = self.display.screenshot(path)
             seen["corner"] = self.display.pixel(*self.at(PAGE_CORNER), shot=shot)
             seen["button"] = self.display.pixel(*self.at(LOGIN_BUTTON), shot=shot)
-            seen["panel"] = self.display.geometry(self.panel)[:2]
+            seen["windows"] = self.shell.windows()
             # The page's own background, and its golden login button.
             return close_to(seen["corner"], PAGE_BACKGROUND) and golden(seen["button"]) and \
-                seen["panel"] == self.origin
+                seen["windows"] == [self.window]
         try:
             wait_until(shown, timeout=20, what="the page")
         except AssertionError:
-            self.test.fail("%s, %s: the page is not on screen over the main window at %s: %s (see %s)" % (
-                self.manager, step, self.origin, seen, path))
+            self.test.fail("%s, %s: the page is not on screen in the main window %d at %s: %s (see %s)" % (
+                self.manager, step, self.window, self.origin, seen, path))
         return path
 
     def wait_origin(self, origin, step):
         wait_until(lambda: self.display.geometry(self.window)[:2] == origin,
                    what="%s, %s: the main window at %s" % (self.manager, step, origin))
-        self.origin = origin
+        self.shell.origin = origin
 
-    def iconic(self, window):
-        state = self.display.run("xprop", "-id", str(window), "WM_STATE", check=False).stdout
-        return "Iconic" in state or not self.display.is_mapped(window)
+    def iconic(self):
+        state = self.display.run("xprop", "-id", str(self.window), "WM_STATE", check=False).stdout
+        return "Iconic" in state or not self.display.is_mapped(self.window)
 
-    def box(self):
-        return self.shell.windows_of_size(layout.BOX_W, layout.BOX_H)
+    def move_requests(self):
+        """Starts watching the root window's client messages; answers a
+        function that counts the requests seen since to move the main
+        window with the pointer."""
+        log = tempfile.TemporaryFile(mode="w+")
+        watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event", "property"],
+                                   env=self.display.env, stdout=log, stderr=subprocess.STDOUT)
+        self.test.addCleanup(log.close)
+        self.test.addCleanup(lambda: watcher.poll() is None and (watcher.kill(), watcher.wait()))
+
+        def events():
+            log.seek(0)
+            return log.read().split("\n\n")
+
+        def watching():
+            # Once it reports a change of the root window's own.
+            self.display.run("xprop", "-root", "-f", "QUORIN_TEST_PING", "8s", "-set", "QUORIN_TEST_PING", "1")
+            return any("QUORIN_TEST_PING" in e for e in events())
+        wait_until(watching, interval=0.2, what="the root window watched")
+        return lambda: sum(1 for e in events() if "(_NET_WM_MOVERESIZE)" in e and "window %#x," % self.window in e)
+
+    def focus(self):
+        return self.display.run("xdotool", "getwindowfocus", check=False).stdout.strip()
 
 
 class WindowManagerTable(ShellTestCase):
@@ -119,20 +151,23 @@ class WindowManagerTable(ShellTestCase):
         run = WindowManagerRun(self, manager)
         run.page_shown("start")
 
-        run.click(PICTURE_GRIP, run.window)
+        run.click(PICTURE_GRIP)
         run.page_shown("picture-clicked")
 
-        # The drag moves both windows; where the compositor keeps them
-        # centred, both stay there together.
+        # The drag moves the window, picture and page together; where the
+        # compositor keeps it centred, it stays there whole.
         x, y = run.at(PICTURE_GRIP)
+        requests = run.move_requests() if manager in MOVED_BY_THE_COMPOSITORS_POINTER else None
         run.display.drag(x, y, x - 100, y + 50)
-        if manager not in KEEP_CENTRED:
+        if requests:
+            wait_until(lambda: requests() > 0, what="%s: the shell's request to move its window" % manager)
+        elif manager not in KEEP_CENTRED:
             run.wait_origin((run.origin[0] - 100, run.origin[1] + 50), "drag")
         run.page_shown("dragged")
         self.assertEqual(run.display.geometry(run.window)[:2], run.origin)
 
         # Another program's window raised over the page and part of the
-        # picture; a click on the picture brings both windows back over it.
+        # picture; a click on the picture brings the window back over it.
         cover = subprocess.Popen(["xmessage", "-geometry", "300x480+%d+%d" % run.at(COVER), "-bg", "#ff00ff",
                                   "cover"], env=run.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: cover.poll() is None and (cover.kill(), cover.wait()))
@@ -149,41 +184,46 @@ class WindowManagerTable(ShellTestCase):
                                                       PAGE_BACKGROUND) and
                             golden(run.display.pixel(*run.at(LOGIN_BUTTON), shot=shot)))(run.display.screenshot(path)),
                    what="%s: the other window over the page, and the page's login button beside it" % manager)
-        run.click(PICTURE_GRIP, run.window)
+        run.click(PICTURE_GRIP)
         shot = run.page_shown("clicked-over-other-window")
         self.assertTrue(close_to(run.display.pixel(*run.at(PICTURE_BESIDE), shot=shot), image_pixel(PICTURE, *PICTURE_BESIDE)),
-                        "%s: the main window came up with the panel" % manager)
+                        "%s: the picture came up with the page" % manager)
 
-        run.click(MINIMISE_BUTTON, run.panel)
+        run.click(MINIMISE_BUTTON)
         if manager in KEEP_NO_MINIMISED:
-            # Nowhere to minimise to: both windows stay as they were.
+            # Nowhere to minimise to: the window stays as it was.
             run.page_shown("minimise-kept")
-            self.assertFalse(run.iconic(run.window), "%s: the main window stays" % manager)
+            self.assertFalse(run.iconic(), "%s: the main window stays" % manager)
         else:
             # Minimised: a compositing manager may keep the window mapped,
-            # but iconic and off the screen.
-            wait_until(lambda: run.iconic(run.window) and not run.display.is_mapped(run.panel) and
+            # but iconic and off the screen, page and all.
+            wait_until(lambda: run.iconic() and
                        not close_to(run.display.pixel(*run.at(PAGE_CORNER)), PAGE_BACKGROUND),
-                       what="%s: both windows minimised" % manager)
+                       what="%s: the window minimised" % manager)
             run.xdotool("windowactivate", run.window)
             run.page_shown("restored")
 
         # The keyboard: a click into the page's account field gives it the
-        # keys; the confirmation takes them (Escape cancels it) and gives
-        # them back to the page.
-        run.click(ACCOUNT_FIELD, run.panel)
+        # keys; the confirmation, drawn in the same window, which keeps the
+        # focus, takes them (what is typed while it shows does not reach
+        # the page, Escape cancels it) and gives them back to the page.
+        run.click(ACCOUNT_FIELD)
         run.xdotool("key", "--delay", "50", "ctrl+a")
         run.xdotool("type", "--delay", "50", "wm-" + manager)
-        run.click(CLOSE_BUTTON, run.panel)
-        box = wait_until(run.box, what="%s: the confirmation" % manager)[0]
-        wait_until(lambda: run.display.run("xdotool", "getwindowfocus", check=False).stdout.strip() == str(box),
-                   what="%s: the keyboard in the confirmation" % manager)
+        run.click(CLOSE_BUTTON)
+        run.shell.confirmation()
+        self.assertEqual(run.focus(), str(run.window), "%s: the keyboard stays with the window" % manager)
+        run.xdotool("type", "--delay", "50", "x")
         run.xdotool("key", "Escape")
-        wait_until(lambda: not run.box(), what="%s: Escape to close the confirmation" % manager)
+        try:
+            run.shell.confirmation_gone()
+        except AssertionError:
+            self.fail("%s: Escape did not close the confirmation (see %s)" % (
+                manager, run.display.screenshot(artefact("window-managers", "%s-escape.png" % manager))))
         run.xdotool("type", "--delay", "50", "_2")
         run.page_shown("after-confirmation")
 
-        run.click(LOGIN_BUTTON, run.panel)
+        run.click(LOGIN_BUTTON)
         self.assertEqual(run.shell.wait_exit(60), 16)
         with open(os.path.join(run.shell.workdir, "log.txt"), encoding="utf-8") as f:
             payload = f.readline()

@@ -1,6 +1,7 @@
-"""The running shell as the player sees it on a display: its windows, the
+"""The running shell as the player sees it on a display: its one window, the
 points of its picture and page on the screen, and waits for what shows
-(the main window placed, the login page, the download, the confirmation)."""
+in it (the main window placed, the login page, the download, the
+confirmation)."""
 
 import layout
 from pictures import close_to, golden, image_pixel
@@ -8,7 +9,7 @@ from waiting import wait_until
 
 
 class ShellScreen:
-    """The windows of the shell process proc on display."""
+    """The window of the shell process proc on display."""
 
     def __init__(self, display, proc):
         self.display = display
@@ -19,19 +20,25 @@ class ShellScreen:
         """The main window, once it is mapped."""
         return wait_until(lambda: self.display.windows("Quorin"), timeout=timeout, what="the main window")[0]
 
-    def placed(self, scale=1, timeout=90):
-        """Waits for the main window at the picture's size (times scale, in
-        device pixels); answers its corner, kept for at()."""
+    def placed(self, scale=1, fit=1, timeout=90):
+        """Waits for the main window at the picture's size times scale (in
+        device pixels) and times fit, the factor the shell scales itself
+        down by where the screen's work area is smaller than the picture
+        (its size then rounded either way); answers its corner, kept for
+        at()."""
         self.window = self.main_window(timeout)
-        self.scale = scale
-        size = (layout.WIDTH * scale, layout.HEIGHT * scale)
-        self.origin = wait_until(lambda: (lambda g: g[:2] if g[2:] == size else None)(
-            self.display.geometry(self.window)), what="the main window at the picture's size")
+        self.scale = scale * fit
+        size = (layout.WIDTH * self.scale, layout.HEIGHT * self.scale)
+
+        def at_size():
+            x, y, width, height = self.display.geometry(self.window)
+            return (x, y) if abs(width - size[0]) < 1 and abs(height - size[1]) < 1 else None
+        self.origin = wait_until(at_size, what="the main window at the picture's size")
         return self.origin
 
     def at(self, point):
         """A point of the main window (logical pixels) on the screen."""
-        return self.origin[0] + self.scale * point[0], self.origin[1] + self.scale * point[1]
+        return self.origin[0] + round(self.scale * point[0]), self.origin[1] + round(self.scale * point[1])
 
     def page_at(self, point):
         """A point of the page (logical pixels) on the screen."""
@@ -40,26 +47,26 @@ class ShellScreen:
     def click(self, point):
         self.display.click(*self.at(point))
 
-    def windows_of_size(self, width, height):
-        """The shell's mapped windows of that size (logical pixels)."""
-        size = (width * self.scale, height * self.scale)
-        return [w for w in self.display.all_windows(self.proc.pid)
-                if self.display.is_mapped(w) and self.display.geometry(w)[2:] == size]
+    def windows(self):
+        """The shell's windows on screen."""
+        return [w for w in self.display.all_windows(self.proc.pid) if self.display.is_mapped(w)]
 
-    def panel(self):
-        """The panel, once it is mapped over the main window."""
-        return wait_until(lambda: [w for w in self.windows_of_size(layout.WIDTH, layout.HEIGHT) if w != self.window],
-                          what="the panel")[0]
+    def picture_pixel(self, x, y):
+        """The picture's colour at a device pixel of the main window, from
+        the art drawn at the scale (1 or 2)."""
+        return image_pixel(layout.PICTURE if self.scale == 1 else layout.PICTURE_2X, x, y)
+
+    def picture_at(self, point):
+        """The picture's colour at a point of the main window (logical
+        pixels)."""
+        return self.picture_pixel(*(self.scale * c for c in point))
 
     def controls(self):
-        """Waits for the panel with its close button on screen (the player
-        clicks what is there); answers the panel."""
-        panel = self.panel()
-        under = image_pixel(layout.PICTURE, *layout.CLOSE_BUTTON) if self.scale == 1 else \
-            image_pixel(layout.PICTURE_2X, *(2 * c for c in layout.CLOSE_BUTTON))
+        """Waits for the panel's close button drawn over the picture (the
+        player clicks what is there)."""
+        under = self.picture_at(layout.CLOSE_BUTTON)
         wait_until(lambda: not close_to(self.display.pixels()(*self.at(layout.CLOSE_BUTTON)), under, 8),
                    what="the close button on screen")
-        return panel
 
     def shows_page(self, *golden_points, dark=(), shot=None):
         """Whether the screen (or the screenshot shot) shows the demo pages'
@@ -79,8 +86,7 @@ class ShellScreen:
         corner shows neither the picture beneath it nor a window not yet
         drawn (black)."""
         corner = layout.page(layout.PAGE_CORNER)
-        under = image_pixel(layout.PICTURE, *corner) if self.scale == 1 else \
-            image_pixel(layout.PICTURE_2X, *(2 * c for c in corner))
+        under = self.picture_at(corner)
 
         def shown():
             colour = self.display.pixels()(*self.at(corner))
@@ -100,24 +106,36 @@ class ShellScreen:
         return self.display.pixels()(*self.at(corner)) == layout.PROGRESS_BACKGROUND
 
     def confirmation(self):
-        """Waits for the close confirmation on screen, drawn; answers its
-        corner in screen pixels."""
+        """Waits for the close confirmation drawn inside the main window,
+        centred in it, while the main window stays the shell's only window
+        on screen; answers its corner in screen pixels."""
         backdrop = layout.CONFIRM_BACKDROP if self.scale == 1 else layout.CONFIRM_BACKDROP_2X
+        x, y = self.at(layout.BOX)
+        # Its picture where nothing covers it, from its top left corner
+        # pixel on; the pixel above and left of that corner is still the
+        # main window's picture: the box is exactly in its place.
+        outside = self.picture_pixel(x - self.origin[0] - 1, y - self.origin[1] - 1)
 
         def drawn():
-            boxes = self.windows_of_size(layout.BOX_W, layout.BOX_H)
-            if not boxes:
-                return None
-            x, y = self.display.geometry(boxes[0])[:2]
             pixel = self.display.pixels()
-            # Two points of its picture that no text or button covers.
-            points = [(self.scale * px, self.scale * py) for px, py in ((3, 3), (250, 104))]
-            return (x, y) if all(close_to(pixel(x + px, y + py), image_pixel(backdrop, px, py), 8)
-                                 for px, py in points) else None
-        return wait_until(drawn, what="the close confirmation")
+            return close_to(pixel(x - 1, y - 1), outside, 8) and all(
+                close_to(pixel(x + self.scale * px, y + self.scale * py),
+                         image_pixel(backdrop, self.scale * px, self.scale * py), 8)
+                for px, py in layout.BOX_PLAIN)
+        wait_until(drawn, what="the close confirmation drawn in the main window")
+        windows = self.windows()
+        if windows != [self.window]:
+            raise AssertionError("the confirmation shows with windows %s besides the main window %s on screen" %
+                                 ([w for w in windows if w != self.window], self.window))
+        return x, y
 
     def confirmation_gone(self):
-        wait_until(lambda: not self.windows_of_size(layout.BOX_W, layout.BOX_H), what="the confirmation to close")
+        """Waits until the picture shows again where the confirmation was."""
+        x, y = self.at(layout.BOX)
+        wait_until(lambda: (lambda pixel: all(
+            close_to(pixel(x + self.scale * px, y + self.scale * py),
+                     self.picture_at((layout.BOX[0] + px, layout.BOX[1] + py)), 8)
+            for px, py in layout.BOX_OVER_PICTURE))(self.display.pixels()), what="the confirmation to close")
 
     def answer_confirmation(self, button):
         """Clicks CONFIRM or CANCEL in the confirmation on screen."""

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The gtk backend's windows on a private Xvfb display, with no compositing
 manager, with one, or with a window manager: a layered, shaped,
-translucent window and an owned, colour-keyed window over it
-(tests/e2e/window/window_probe.cpp) are checked on screenshots, dragged
-with real pointer input, minimised, restored and asked to close; message
-boxes are answered and ended by a quit request.
+translucent window and an owned, colour-keyed window within its bounds,
+shown together as one native window (tests/e2e/window/window_probe.cpp),
+are checked on screenshots, dragged with real pointer input, minimised,
+restored and asked to close; message boxes, native windows of their own,
+are answered and ended by a quit request.
 
     test_window.py PROBE [--compositor] [--window-manager]
 """
@@ -97,6 +98,12 @@ def visible(desktop, title):
     return bool(desktop.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).split())
 
 
+def native_windows(desktop, pid):
+    """The titles of the process's native windows on screen."""
+    return sorted(desktop.run("xdotool", "getwindowname", w).stdout.strip()
+                  for w in desktop.xdotool("search", "--pid", pid).split() if desktop.is_mapped(int(w)))
+
+
 def save_screenshot(desktop, name):
     """Keeps a screenshot to look at when QUORIN_SCREENSHOT_DIR is set."""
     folder = os.environ.get("QUORIN_SCREENSHOT_DIR")
@@ -130,30 +137,28 @@ def main():
         probe = Probe(path, desktop)
         wait_until(lambda: desktop.window_position("Probe") == (X, Y),
                    timeout=30, what="the layered window at its place")
-        wait_until(lambda: desktop.window_position("Probe panel") == (X, Y), timeout=30, what="the panel over it")
         if managed:
             # Two unrelated windows mapped at once: the window manager's focus
             # stealing prevention may stack either on top. Bring ours up.
             desktop.xdotool("windowactivate", desktop.xdotool("search", "--name", "^Probe$").split()[0])
         expect_pixels(desktop, X, Y, composited, "at the start")
         save_screenshot(desktop, "window-" + mode)
+        # The owned window is drawn inside the layered one: the program's
+        # native windows on screen are the underlay and the layered window.
+        windows = native_windows(desktop, probe.proc.pid)
+        assert windows == ["Probe", "Probe underlay"], windows
 
-        # What the window manager is told: the icon, the owner, the
-        # task-bar entry only for the unowned window.
+        # What the window manager is told: the icon, the task-bar entry.
         assert "Icon (32 x 32)" in window_property(desktop, "Probe", "_NET_WM_ICON")
         probe_id = int(desktop.xdotool("search", "--name", "^Probe$").split()[0])
-        transient = window_property(desktop, "Probe panel", "WM_TRANSIENT_FOR")
-        assert re.search(r"window id # (0x[0-9a-f]+)", transient) and \
-            int(re.search(r"window id # (0x[0-9a-f]+)", transient).group(1), 16) == probe_id, transient
-        assert "_NET_WM_STATE_SKIP_TASKBAR" in window_property(desktop, "Probe panel", "_NET_WM_STATE")
         assert "_NET_WM_STATE_SKIP_TASKBAR" not in window_property(desktop, "Probe", "_NET_WM_STATE")
 
         # A press-drag-release on a visible pixel moves the window, and the
-        # owned window follows it.
+        # owned window drawn in it, which follows it, with it.
         desktop.drag(X + 200, Y + 150, X + 260, Y + 190, steps=4, pause=0.05)
         moved = (X + 60, Y + 40)
         wait_until(lambda: desktop.window_position("Probe") == moved, timeout=30, what="the window to follow the drag")
-        wait_until(lambda: desktop.window_position("Probe panel") == moved, timeout=30, what="the panel to follow")
+        expect_pixels(desktop, moved[0], moved[1], composited, "after the drag")
 
         # A press on a fully transparent pixel reaches the window beneath,
         # so the layered window stays. A real drag afterwards shows where
@@ -166,8 +171,6 @@ def main():
         desktop.drag(moved[0] + 200, moved[1] + 150, moved[0] + 170, moved[1] + 170, steps=4, pause=0.05)
         at = (moved[0] - 30, moved[1] + 20)
         wait_until(lambda: desktop.window_position("Probe") == at, timeout=30, what="the second drag")
-        wait_until(lambda: desktop.window_position("Probe panel") == at,
-                   timeout=30, what="the panel after the second drag")
         expect_pixels(desktop, at[0], at[1], composited, "after moving")
         assert [line for line in probe.lines if line.startswith("moved")][-1] == "moved %d %d" % at
 
@@ -184,20 +187,19 @@ def main():
 
         # Minimised, the window leaves the screen (iconified by the window
         # manager, or simply unmapped without one) and its owned window with
-        # it; restored, both come back in order, where they were.
+        # it; restored, both come back, where they were.
         def minimised(how):
-            wait_until(lambda: not visible(desktop, "Probe") and not visible(desktop, "Probe panel"),
-                       timeout=30, what="both windows to leave the screen (%s)" % how)
-            wait_until(lambda: close_to(desktop.pixels()(at[0] + 200, at[1] + 150), UNDERLAY, 3),
+            wait_until(lambda: not visible(desktop, "Probe"), timeout=30,
+                       what="the window to leave the screen (%s)" % how)
+            # The body and the owned window's square alike.
+            wait_until(lambda: all(close_to(desktop.pixels()(at[0] + dx, at[1] + dy), UNDERLAY, 3)
+                                   for dx, dy in ((200, 150), (330, 220))),
                        timeout=30, what="the window beneath (%s)" % how)
 
         def restored(how):
-            wait_until(lambda: visible(desktop, "Probe") and visible(desktop, "Probe panel"),
-                       timeout=30, what="both windows back (%s)" % how)
+            wait_until(lambda: visible(desktop, "Probe"), timeout=30, what="the window back (%s)" % how)
             wait_until(lambda: desktop.window_position("Probe") == at,
                        timeout=30, what="the window in its place (%s)" % how)
-            wait_until(lambda: desktop.window_position("Probe panel") == at,
-                       timeout=30, what="the panel in its place (%s)" % how)
             expect_pixels(desktop, at[0], at[1], composited, "after restoring (%s)" % how)
 
         probe.send("minimize")

@@ -10,8 +10,9 @@
 // The layered window ("Probe") is 400 x 300 at (X, Y), with a 32 x 32 icon:
 // transparent outside a rounded body; the body is opaque orange, with a
 // band of half-transparent blue (alpha 128) along its top.
-// The owned window ("Probe panel") covers it exactly; its key colour makes
-// all of it see-through except a green 60 x 40 square at (300, 200).
+// The owned window ("Probe panel") covers it exactly, so the backend shows
+// both as one native window; its key colour makes all of it see-through
+// except a green 60 x 40 square at (300, 200).
 //
 // A native widget (red, 100 x 60) stands for a child window of the panel
 // at (40, 120); it prints "native press" when pressed, the child window
