@@ -60,6 +60,13 @@ class GtkBackend : public Backend {
   void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
+  // A press on a caption asked to move the window (BeginMove): the window
+  // system's move begins once the pointer has moved beyond the drag
+  // threshold with the button down, so that a plain click leaves no move
+  // begun. Answers whether the motion went to the move.
+  bool ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsigned state);
+  void CancelMove() { m_pendingMove = PendingMove{}; }
+
   // The activation token a desktop gave a later start (empty: none), for
   // the next ActivateTopLevel: a Wayland compositor that prevents focus
   // stealing raises a window only with a token it issued.
@@ -98,6 +105,12 @@ class GtkBackend : public Backend {
   std::vector<std::function<void()>> m_afterFirstFrame;
   bool m_firstFrameShown = false;
   unsigned m_afterFirstFrameSource = 0;
+  struct PendingMove {
+    GtkTopLevel* top = nullptr;
+    double rootX = 0, rootY = 0;
+    int button = 0;
+    uint32_t time = 0;
+  } m_pendingMove;
 
  public:
   const PaneContent* ContentOf(HWND hwnd) const;

@@ -188,7 +188,9 @@ void ApplyShapes(GtkBackend* backend, GtkTopLevel* top, const std::vector<Placed
     cairo_region_union(bounding, childDevice);
     cairo_region_destroy(childDevice);
   }
-  if (scale > 1 || !bounding)
+  // GTK keeps the shape it was given and applies it again as the window
+  // changes, so at scale 1 it is given to GTK, cleared shape included.
+  if (scale > 1)
     SetDeviceBoundingShape(top->window, bounding);
   else
     gtk_widget_shape_combine_region(top->window, bounding);

@@ -57,6 +57,7 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
   POINT p;
+  if (event->button == 1) top->backend->CancelMove();
   if (event->button != 1 || !ModelPoint(top, event->window, event->x, event->y, &p)) return FALSE;
   // The pressed window keeps the pointer until release; which window takes
   // the release (capture, or the one under the pointer) is the model's
@@ -67,6 +68,7 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
+  if (top->backend->ContinueMove(top, event->x_root, event->y_root, event->state)) return TRUE;
   POINT p;
   if (!ModelPoint(top, event->window, event->x, event->y, &p)) return FALSE;
   // While the button is down the model finds the window itself (capture).
@@ -106,17 +108,32 @@ HWND KeyTarget(GtkTopLevel* top) {
   return top->hwnd;
 }
 
+// The group's window whose native child (the browser) has the keyboard
+// focus, or null.
+HWND NativeFocusOwner(GtkTopLevel* top) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top->window));
+  if (!focus || focus == top->upper || !gtk_widget_is_ancestor(focus, top->fixed)) return nullptr;
+  for (HWND hwnd : GroupOf(top->hwnd))
+    for (const NativeChild& child : NativeChildrenOf(hwnd))
+      if (child.widget && (focus == child.widget || gtk_widget_is_ancestor(focus, child.widget))) return hwnd;
+  return nullptr;
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* top = static_cast<GtkTopLevel*>(data);
   UINT vk = WindowKeyFromKeyval(event->keyval);
-  if (!vk) return FALSE;
   const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-  // Keys go to the page while the browser has the focus; Alt+F4 is the
-  // window's own.
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top->window));
-  const bool browserFocused = focus && focus != top->upper && gtk_widget_is_ancestor(focus, top->fixed);
-  if (browserFocused && !(vk == VK_F4 && alt)) return FALSE;
-  InputKey(KeyTarget(top), vk, alt);
+  HWND target = KeyTarget(top);
+  // Alt+F4 is the window's own: its host's, as the window manager's close
+  // is, unless a modal window over it (the confirmation) takes the keys.
+  if (vk == VK_F4 && alt) {
+    InputKey(IsWindowEnabled(top->hwnd) ? top->hwnd : target, vk, alt);
+    return TRUE;
+  }
+  // Keys go to the page while the browser has the focus and its window
+  // takes the keys; while a modal window is over it, they go to that one.
+  if (NativeFocusOwner(top) == target) return FALSE;
+  if (vk) InputKey(target, vk, alt);
   return TRUE;
 }
 

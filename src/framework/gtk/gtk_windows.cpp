@@ -235,6 +235,7 @@ void GtkBackend::DropNative(HWND hwnd) {
   if (it == m_windows.end()) return;
   std::unique_ptr<GtkTopLevel> top = std::move(it->second);
   m_windows.erase(it);
+  if (m_pendingMove.top == top.get()) CancelMove();
   g_signal_handlers_disconnect_by_data(top->window, top.get());
   g_signal_handlers_disconnect_by_data(top->upper, top.get());
   // Native widgets belong to whoever attached them; they leave the window
@@ -354,18 +355,33 @@ bool GtkBackend::BeginMove(HWND hwnd) {
   GtkTopLevel* top = HostFor(hwnd);
   if (top && PlacedByDesktop(top->window)) return true;  // nothing moves
   GdkEvent* event = gtk_get_current_event();
-  bool begun = false;
+  bool pending = false;
   if (top && event && gdk_event_get_event_type(event) == GDK_BUTTON_PRESS) {
     gdouble x = 0, y = 0;
     gdk_event_get_root_coords(event, &x, &y);
     guint button = 1;
     gdk_event_get_button(event, &button);
-    gtk_window_begin_move_drag(GTK_WINDOW(top->window), static_cast<gint>(button), static_cast<gint>(x),
-                               static_cast<gint>(y), gdk_event_get_time(event));
-    begun = true;
+    m_pendingMove = PendingMove{top, x, y, static_cast<int>(button), gdk_event_get_time(event)};
+    pending = true;
   }
   if (event) gdk_event_free(event);
-  return begun;
+  return pending;
+}
+
+bool GtkBackend::ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsigned state) {
+  if (m_pendingMove.top != top) return false;
+  if (!(state & GDK_BUTTON1_MASK)) {
+    CancelMove();
+    return false;
+  }
+  gint threshold = 8;
+  g_object_get(gtk_widget_get_settings(top->window), "gtk-dnd-drag-threshold", &threshold, nullptr);
+  if (std::hypot(rootX - m_pendingMove.rootX, rootY - m_pendingMove.rootY) < threshold) return true;
+  const PendingMove move = m_pendingMove;
+  CancelMove();
+  gtk_window_begin_move_drag(GTK_WINDOW(top->window), move.button, static_cast<gint>(move.rootX),
+                             static_cast<gint>(move.rootY), move.time);
+  return true;
 }
 
 void GtkBackend::ActivateTopLevel(HWND hwnd) {
