@@ -60,10 +60,12 @@ class GtkBackend : public Backend {
   void AccessibleChanged(HWND hwnd) override;  // gtk_accessible.cpp
   void AfterFirstFrame(std::function<void()> task) override;
 
-  // A press on a caption asked to move the window (BeginMove): the window
-  // system's move begins once the pointer has moved beyond the drag
-  // threshold with the button down, so that a plain click leaves no move
-  // begun. Answers whether the motion went to the move.
+  // A press on a caption asked to move the window (BeginMove): on X11 the
+  // window manager's move begins once the pointer has moved beyond the
+  // drag threshold with the button down, so that a plain click leaves no
+  // move begun (some managers would otherwise take the next press for the
+  // move's end, or follow the pointer). Answers whether the motion went to
+  // the move.
   bool ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsigned state);
   void CancelMove() { m_pendingMove = PendingMove{}; }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "framework/core/text.h"
@@ -365,6 +366,10 @@ bool GtkBackend::BeginMove(HWND hwnd) {
     pending = true;
   }
   if (event) gdk_event_free(event);
+  // A Wayland compositor moves the window from where the pointer is when
+  // the move begins, and ends it with the button: there it begins at once,
+  // so that the window follows the pointer from the press.
+  if (pending && !OnX11()) ContinueMove(top, std::numeric_limits<double>::infinity(), 0, GDK_BUTTON1_MASK);
   return pending;
 }
 

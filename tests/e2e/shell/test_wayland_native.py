@@ -337,6 +337,9 @@ class WaylandNative(ShellTestCase):
             for _ in range(len(DEMO_UID) + 4):
                 session.key("BackSpace")
             session.type(TYPED[row])
+            # The page takes the keys and the pointer by separate ways: the
+            # last keys must be in before the login button is pressed.
+            time.sleep(0.5)
             uid = TYPED[row]
 
         with self.subTest(check="login through the page"):
