@@ -68,6 +68,8 @@ class GtkBackend : public Backend {
   // the move.
   bool ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsigned state);
   void CancelMove() { m_pendingMove = PendingMove{}; }
+  // Hands the pending move to the window system.
+  void StartPendingMove();
 
   // The activation token a desktop gave a later start (empty: none), for
   // the next ActivateTopLevel: a Wayland compositor that prevents focus

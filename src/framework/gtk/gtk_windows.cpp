@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "framework/core/text.h"
@@ -369,8 +368,15 @@ bool GtkBackend::BeginMove(HWND hwnd) {
   // A Wayland compositor moves the window from where the pointer is when
   // the move begins, and ends it with the button: there it begins at once,
   // so that the window follows the pointer from the press.
-  if (pending && !OnX11()) ContinueMove(top, std::numeric_limits<double>::infinity(), 0, GDK_BUTTON1_MASK);
+  if (pending && !OnX11()) StartPendingMove();
   return pending;
+}
+
+void GtkBackend::StartPendingMove() {
+  const PendingMove move = m_pendingMove;
+  CancelMove();
+  gtk_window_begin_move_drag(GTK_WINDOW(move.top->window), move.button, static_cast<gint>(move.rootX),
+                             static_cast<gint>(move.rootY), move.time);
 }
 
 bool GtkBackend::ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsigned state) {
@@ -381,11 +387,7 @@ bool GtkBackend::ContinueMove(GtkTopLevel* top, double rootX, double rootY, unsi
   }
   gint threshold = 8;
   g_object_get(gtk_widget_get_settings(top->window), "gtk-dnd-drag-threshold", &threshold, nullptr);
-  if (std::hypot(rootX - m_pendingMove.rootX, rootY - m_pendingMove.rootY) < threshold) return true;
-  const PendingMove move = m_pendingMove;
-  CancelMove();
-  gtk_window_begin_move_drag(GTK_WINDOW(top->window), move.button, static_cast<gint>(move.rootX),
-                             static_cast<gint>(move.rootY), move.time);
+  if (std::hypot(rootX - m_pendingMove.rootX, rootY - m_pendingMove.rootY) >= threshold) StartPendingMove();
   return true;
 }
 

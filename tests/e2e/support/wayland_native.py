@@ -50,6 +50,7 @@ import time
 import unittest
 
 from desktop import end_with_parent
+from wayland import _read
 from waiting import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -72,14 +73,6 @@ TEXT_KEYS = dict({k: [k] for k in KEYCODES if len(k) == 1}, _=["shift", "-"])
 UNPRIVILEGED = 65534
 
 SCREEN, POINTER, KEYS, PLACE, MINIMISE, MOVE = "screen", "pointer", "keys", "place", "minimise", "move"
-
-
-def _read(path):
-    try:
-        with open(path) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return None
 
 
 def read_ppm(data):
