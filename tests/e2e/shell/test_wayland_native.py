@@ -328,11 +328,13 @@ class WaylandNative(ShellTestCase):
             # mutter's page cannot be seen to have loaded before typing.
             run.skip_unless(POINTER, KEYS, SCREEN)
             run.wait_page("before-typing")
-            session.click(*run.place.at(layout.page(layout.ACCOUNT_FIELD)))
-            # The field's text goes key by key: right after a move, a key
-            # held with Ctrl at once after the click can be lost, which
-            # keys without a modifier are not.
-            time.sleep(0.2)
+            # After the window has been moved, the keys of the first click
+            # into the page can go astray on sway and kwin (the keyboard
+            # comes back to the window late): the field is clicked twice,
+            # at a hand's pace, before its text goes key by key.
+            for _ in range(2):
+                session.click(*run.place.at(layout.page(layout.ACCOUNT_FIELD)))
+                time.sleep(0.5)
             session.key("End")
             for _ in range(len(DEMO_UID) + 4):
                 session.key("BackSpace")
